@@ -1,5 +1,6 @@
 #include "title/capture.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstddef>
 #include <cstdio>
@@ -57,6 +58,10 @@ void dump_decide() {
   std::snprintf(g_dump.folder, sizeof g_dump.folder, "%s", folder);
   long max = 0;
   if (env_number("vhlw_ppudump", "VHLW_PPUDUMP_MAX", 0, INT_MAX, "600", &max)) g_dump.max = (int)max;
+  if (g_dump.max == 0) {
+    std::fprintf(stderr, "[vhlw_ppudump] at most 0 fields: none saved\n");
+    return;
+  }
   g_dump.on = true;
   std::fprintf(stderr,
                "[vhlw_ppudump] saving PPU fields to %s (every 60th field and scene changes, at most %d)\n",
@@ -193,9 +198,10 @@ void ppu_dump_write(const FieldCapture* c) {
   if (!c) return;
   char path[1024];
   std::snprintf(path, sizeof path, "%s/f%06u.ppu", g_dump.folder, c->field);
+  errno = 0;
   FILE* f = std::fopen(path, "wb");
   if (!f) {
-    std::fprintf(stderr, "[vhlw_ppudump] cannot write %s (does the folder exist?)\n", path);
+    std::fprintf(stderr, "[vhlw_ppudump] cannot write %s: %s; stopping\n", path, std::strerror(errno ? errno : EIO));
     g_dump.on = false;
     return;
   }
@@ -215,7 +221,17 @@ void ppu_dump_write(const FieldCapture* c) {
   put32(f, c->render_flags);
   if (c->picture)
     std::fwrite(c->picture, 1, (size_t)c->picture_pitch * CAPTURE_PICTURE_ROWS, f);
-  std::fclose(f);
+  // A dump cut short (a full disk, a file-size limit) is removed, not left
+  // to be read as a whole field.
+  int err = std::ferror(f) ? (errno ? errno : EIO) : 0;
+  if (std::fclose(f) != 0 && !err) err = errno ? errno : EIO;
+  if (err) {
+    std::remove(path);
+    std::fprintf(stderr, "[vhlw_ppudump] cannot write %s: %s; the cut file is removed; stopping\n", path,
+                 std::strerror(err));
+    g_dump.on = false;
+    return;
+  }
   g_dump.written++;
   if (g_dump.written >= g_dump.max) {
     std::fprintf(stderr, "[vhlw_ppudump] %d fields saved; stopping\n", g_dump.written);

@@ -99,14 +99,31 @@ void copy_text(char* dst, size_t size, const char* src) {
   dst[n] = 0;
 }
 
-// UTC calendar fields without gmtime, which the crash handler may not call.
+// Calendar fields without gmtime or localtime, which the crash handler may
+// not call: UTC, or local time by the offset from UTC learnt before.
 struct Utc {
   int year, month, day, hour, minute, second;
 };
-bool utc_now(Utc* out) {
+
+// The local time's offset from UTC in seconds, read outside the crash
+// handler (at the start, at each report outside a signal, and with the log
+// lines at most once a minute, so a change of summer time is followed), so
+// a crash report is named in the time every other file of the run is.
+std::atomic<long> g_local_offset{0};
+static_assert(std::atomic<long>::is_always_lock_free, "the crash handler reads it");
+std::atomic<uint64_t> g_local_offset_read_ms{0};
+
+void local_offset_learn() {
+  const time_t now = time(nullptr);
+  struct tm tm;
+  if (localtime_r(&now, &tm)) g_local_offset.store(tm.tm_gmtoff);
+}
+
+bool utc_now(Utc* out, long offset = 0) {
   struct timespec ts;
   if (clock_gettime(CLOCK_REALTIME, &ts) != 0 || ts.tv_sec < 0) return false;
-  int64_t t = ts.tv_sec;
+  int64_t t = ts.tv_sec + offset;
+  if (t < 0) return false;
   int64_t days = t / 86400, secs = t % 86400;
   out->hour = (int)(secs / 3600);
   out->minute = (int)(secs / 60 % 60);
@@ -621,8 +638,13 @@ bool write_report(const char* reason, bool in_signal) {
     write_err = errno ? errno : EIO;
   }
   temp[0] = 0;
+  // The crash report's name is in local time, as every other file name of
+  // the run; the report's own timestamp stays UTC.
+  if (!in_signal) local_offset_learn();
+  Utc local = {};
+  const bool have_local = utc_now(&local, g_local_offset.load());
   if (!write_err && keep)
-    w.kept_error = source >= 0 ? keep_crash_report(w, source, have_time ? &now : nullptr) : source_err;
+    w.kept_error = source >= 0 ? keep_crash_report(w, source, have_local ? &local : nullptr) : source_err;
   if (source >= 0) close(source);
   if (!locked) {
     // The report this one replaces is never finished: the crash ends the
@@ -780,6 +802,10 @@ void host_log(const char* fmt, ...) {
     g_first_ms = now;
   }
   uint32_t t = (uint32_t)(now - g_first_ms);
+  if (now - g_local_offset_read_ms.load() >= 60000) {
+    g_local_offset_read_ms.store(now);
+    local_offset_learn();
+  }
   Crumb& c = g_ring[g_write_idx % HOST_LOG_RING];
   c.t_ms = t;
   std::memcpy(c.msg, msg, sizeof msg);
@@ -842,6 +868,7 @@ void post_mortem_set_sdl(uint32_t compiled, uint32_t linked, const char* video, 
 }
 
 void post_mortem_gather_facts(void) {
+  local_offset_learn();
   g_have_uname = uname(&g_uname) == 0;
   unsigned a, b, c, d;
   g_cpu_brand[0] = 0;
@@ -940,12 +967,16 @@ void host_install_crash_handlers(void) {
 namespace {
 
 // Recursion without bound, as a runaway one overruns the stack: each frame
-// keeps a buffer the result depends on, so none can be folded away.
+// keeps a buffer the result depends on, so none can be folded away. The
+// compiler's warning of it is the drill's whole point.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winfinite-recursion"
 __attribute__((noinline)) uint64_t drill_recurse(uint64_t depth) {
   volatile uint8_t frame[1024];
   frame[depth % sizeof frame] = (uint8_t)depth;
   return drill_recurse(depth + 1) + frame[(depth * 7) % sizeof frame];
 }
+#pragma GCC diagnostic pop
 
 }  // namespace
 

@@ -55,6 +55,22 @@ size_t utf8_cut_length(const char* text, size_t n) {
   return n;
 }
 
+size_t utf8_wrap_line(const char* text, size_t columns, size_t* shown) {
+  if (columns < 1) columns = 1;
+  size_t n = text ? std::strlen(text) : 0;
+  if (n > columns) {
+    size_t space = columns;
+    while (space > 0 && text[space] != ' ') space--;
+    n = space > 0 ? space : utf8_cut_length(text, columns);
+    // A letter wider than the whole line still goes, a byte at a time.
+    if (n == 0) n = 1;
+  }
+  size_t s = n;
+  while (s > 0 && text[s - 1] == ' ') s--;
+  *shown = s;
+  return n;
+}
+
 size_t utf8_shown_text(const char* text, char* out, size_t size) {
   const size_t n = text ? std::strlen(text) : 0;
   size_t need = 0, used = 0;

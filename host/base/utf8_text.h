@@ -19,6 +19,12 @@ size_t utf8_character_length(const char* text, size_t size);
  * cut without splitting a well-formed character; bytes that are no UTF-8
  * count as one each. Async-signal-safe. */
 size_t utf8_cut_length(const char* text, size_t n);
+/* The next line of text wrapped into lines of at most columns bytes (at
+ * least 1): broken at a space, a word longer than a line cut between
+ * letters. Answers the bytes the line takes (the space it broke at
+ * included; the caller skips the spaces before the next), and sets *shown
+ * to the bytes to show (trailing spaces left out). */
+size_t utf8_wrap_line(const char* text, size_t columns, size_t* shown);
 /* The text with every byte that does not start a well-formed character
  * replaced by U+FFFD, cut at a whole character to fit size - 1 bytes;
  * answers the length the whole text needs (without the NUL). Null text:

@@ -30,11 +30,35 @@ uint32_t env_number(const char* name, uint32_t fallback) {
   return (uint32_t)strtoul(v, nullptr, 0);
 }
 
+// A file that cannot be opened or written (a full disk, a file-size limit)
+// is named with its reason and the dump stops, the game playing on; a file
+// cut short is removed, not left to be read as a whole frame.
+void give_up(const char* path, int err, bool opened) {
+  const bool removed = opened && remove(path) == 0;
+  fprintf(stderr, "framedump: cannot write '%s': %s;%s the frame dump stops\n", path, strerror(err ? err : EIO),
+          removed ? " the cut file is removed;" : "");
+  g_fd.active = false;
+}
+
+// Closes f; false (said, the dump stopped) when a write or the close failed.
+bool finish(FILE* f, const char* path, bool ok) {
+  int err = ok ? 0 : errno;
+  if (fclose(f) != 0) {
+    if (!err) err = errno ? errno : EIO;
+    ok = false;
+  }
+  if (!ok) give_up(path, err, true);
+  return ok;
+}
+
 bool write_file(const char* path, const void* data, size_t size) {
+  errno = 0;
   FILE* f = fopen(path, "wb");
-  if (!f) return false;
-  const bool ok = fwrite(data, 1, size, f) == size;
-  return fclose(f) == 0 && ok;
+  if (!f) {
+    give_up(path, errno, false);
+    return false;
+  }
+  return finish(f, path, fwrite(data, 1, size, f) == size);
 }
 
 }  // namespace
@@ -83,7 +107,7 @@ extern "C" void framedump_wram(uint32_t frame, const uint8_t* wram) {
   const int n = snprintf(text, sizeof text,
                          "{\n  \"frame\": %u,\n  \"wram_size\": %u,\n  \"crc32_wram\": \"0x%08X\"\n}\n",
                          frame, FRAMEDUMP_WRAM_BYTES, crc32_buffer(wram, FRAMEDUMP_WRAM_BYTES));
-  write_file(path, text, (size_t)n);
+  if (!write_file(path, text, (size_t)n)) return;
   snprintf(path, sizeof path, "%s/frame_%06u_wram.bin", g_fd.dir, frame);
   write_file(path, wram, FRAMEDUMP_WRAM_BYTES);
 }
@@ -95,8 +119,12 @@ extern "C" void framedump_picture(uint32_t frame, const uint32_t* pixels, int32_
     return;
   char path[600];
   snprintf(path, sizeof path, "%s/frame_%06u.bmp", g_fd.dir, frame);
+  errno = 0;
   FILE* f = fopen(path, "wb");
-  if (!f) return;
+  if (!f) {
+    give_up(path, errno, false);
+    return;
+  }
   uint8_t header[54];
   bmp_header(header, width, height);
   bool ok = fwrite(header, 1, sizeof header, f) == sizeof header;
@@ -104,7 +132,7 @@ extern "C" void framedump_picture(uint32_t frame, const uint32_t* pixels, int32_
     const uint8_t* row = (const uint8_t*)pixels + (size_t)y * (size_t)pitch;
     ok = fwrite(row, 4, (size_t)width, f) == (size_t)width;
   }
-  fclose(f);
+  finish(f, path, ok);
 }
 
 extern "C" bool state_dump_name_allowed(const char* base_name) {

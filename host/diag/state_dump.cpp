@@ -3,9 +3,11 @@
 // all under one base name.
 #include "host/diag/state_dump.h"
 
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <vector>
 
@@ -25,6 +27,8 @@ struct Dumper {
   const char* dir;
   const char* base;
   bool failed = false;
+  // The file open now (one at a time).
+  char path[1100] = "";
 
   bool name(const char* suffix, char* out, size_t size) {
     const int n = dir && dir[0] ? snprintf(out, size, "%s/%s%s", dir, base, suffix)
@@ -32,19 +36,29 @@ struct Dumper {
     return n >= 0 && (size_t)n < size;
   }
   FILE* open(const char* suffix) {
-    char path[1100];
+    errno = 0;
     FILE* f = name(suffix, path, sizeof path) ? fopen(path, "wb") : nullptr;
     if (!f) {
-      printf("state_dump: cannot open '%s'\n", path);
+      printf("state_dump: cannot open '%s': %s\n", path, strerror(errno ? errno : ENAMETOOLONG));
       failed = true;
     }
     return f;
   }
-  // Writes and closes; any short write or close error is a failure.
+  // Closes; any short write or close error is a failure. A file cut short
+  // (a full disk, a file-size limit) is removed, not left to be read as a
+  // whole part of the dump.
   bool finish(FILE* f, bool ok) {
-    if (fclose(f) != 0) ok = false;
-    if (!ok) failed = true;
-    return ok;
+    int err = ok ? 0 : errno;
+    if (fclose(f) != 0) {
+      ok = false;
+      if (!err) err = errno;
+    }
+    if (ok) return true;
+    failed = true;
+    const bool removed = unlink(path) == 0;
+    printf("state_dump: cannot write '%s': %s; %s\n", path, strerror(err ? err : EIO),
+           removed ? "the cut file is removed" : "the file is cut");
+    return false;
   }
   void bytes(const char* suffix, const void* data, size_t size) {
     FILE* f = open(suffix);

@@ -8,6 +8,7 @@
 #include "host/base/game_descriptor.h"
 #include "host/base/host_log.h"
 #include "host/base/host_paths.h"
+#include "host/loop/audio_loss.h"
 #include "host/capture/capture.h"
 #include "host/loop/frame_pacer.h"
 #include "host/loop/guest_worker.h"
@@ -23,6 +24,7 @@
 #include "host/video/output_sdl_renderer.h"
 #include "host/video/present.h"
 #include "host/video/present_state.h"
+#include "host/video/screen_cover.h"
 #include "host/loop/present_timing.h"
 #include "runtime/audio/out/audio_out.h"
 #include "runtime/audio/out/audio_out_host.h"
@@ -172,6 +174,7 @@ void handle_events() {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     if (!event_can_wait(e)) g_pause_redraw = true;
+    audio_loss_event(&e);
     if (pad_event(&e)) continue;
     if (g_ops.route_event && g_ops.route_event(&e)) continue;
     if (d && d->on_event && d->on_event(&e)) continue;
@@ -197,6 +200,11 @@ void handle_events() {
       default:
         break;
     }
+  }
+  // Also a loss a modal screen took the event of.
+  if (const char* line = audio_loss_take()) {
+    host_log("%s", line);
+    if (g_ops.notice) g_ops.notice(line);
   }
 }
 
@@ -762,6 +770,8 @@ PassStep pass_watch(LoopLocals* l, PassLocals* p) {
     return PASS_ON;
   }
   const double vsync_hz = effective_vsync_mode() != 0 ? display_refresh_hz() : 0;
+  l->watch.fullscreen =
+      g_host.window && ((SDL_GetWindowFlags(g_host.window) & SDL_WINDOW_FULLSCREEN) != 0 || window_covering());
   if (const char* line = pace_watch_field(&l->watch, now, p->field_seconds, pictures, vsync_hz)) {
     host_log("pace: %s", line);
     if (g_ops.notice) g_ops.notice(line);

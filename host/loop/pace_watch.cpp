@@ -27,9 +27,9 @@ void compose_line(PaceWatch* w, double seen) {
     snprintf(w->line, sizeof w->line, "Slow: %.1f of %.2f fields/s; VSync waits for a %.2f Hz display. VSync = 0 or a 60 Hz mode helps",
              seen, w->rate, w->vsync_hz);
   else if (picture >= field)
-    snprintf(w->line, sizeof w->line,
-             "Slow: %.1f of %.2f fields/s; picture %.1f ms, field %.1f ms, of %.1f ms. Ctrl+Down (smaller window) helps",
-             seen, w->rate, picture, field, period);
+    snprintf(w->line, sizeof w->line, "Slow: %.1f of %.2f fields/s; picture %.1f ms, field %.1f ms, of %.1f ms. %s helps",
+             seen, w->rate, picture, field, period,
+             w->fullscreen ? "Alt+Return (leaving fullscreen)" : "Ctrl+Down (smaller window)");
   else
     snprintf(w->line, sizeof w->line,
              "Slow: %.1f of %.2f fields/s; field %.1f ms, picture %.1f ms, of %.1f ms. Fewer programs beside it help",

@@ -23,6 +23,8 @@ typedef struct PaceWatch {
   double field_cost, picture_cost; /* sums over the window, seconds */
   int slow_seconds;
   double vsync_hz;
+  /* The picture covers the screen: no smaller window helps there. */
+  bool fullscreen;
   bool told;
   char line[240];
 } PaceWatch;

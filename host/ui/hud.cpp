@@ -114,16 +114,8 @@ void wrap_toast(int columns) {
   const char* p = h.toast;
   while (*p && h.line_count < kToastLines) {
     while (*p == ' ') p++;
-    const size_t rest = strlen(p);
-    size_t n = rest;
-    if (n > (size_t)columns) {
-      n = (size_t)columns;
-      size_t space = n;
-      while (space > 0 && p[space] != ' ') space--;
-      if (space > 0) n = space;
-    }
-    size_t shown = n;
-    while (shown > 0 && p[shown - 1] == ' ') shown--;
+    size_t shown = 0;
+    const size_t n = utf8_wrap_line(p, (size_t)columns, &shown);
     if (shown) {
       memcpy(h.lines[h.line_count], p, shown);
       h.lines[h.line_count++][shown] = 0;

@@ -7,6 +7,7 @@
 #include "host/base/game_descriptor.h"
 #include "host/base/host_log.h"
 #include "host/base/host_paths.h"
+#include "host/loop/audio_loss.h"
 #include "host/loop/host_input.h"
 #include "host/loop/host_state.h"
 #include "host/loop/main_loop.h"
@@ -74,6 +75,8 @@ bool route_events(void (*key)(const SDL_Event*)) {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     any = true;
+    // Said by the main loop once the screen closes.
+    audio_loss_event(&e);
     pad_event(&e);
     if (e.type == SDL_EVENT_QUIT) {
       stop_program();
@@ -86,6 +89,26 @@ bool route_events(void (*key)(const SDL_Event*)) {
     }
   }
   return any;
+}
+
+// A screen over the frozen game changes only with an event or a held
+// button (its repeat, the film strip's scrub): other pumps draw nothing,
+// and a window nobody sees gets nothing at all. A slow redraw still lets a
+// message over it run out.
+struct FrozenRedraw {
+  bool drawn = false;
+  uint32_t prev_pad = 0;
+  uint64_t last_drawn = 0;
+};
+
+void redraw_if_changed(FrozenRedraw* r, bool events, uint32_t pad) {
+  const uint64_t now = ticks();
+  const bool changed = !r->drawn || events || pad != 0 || pad != r->prev_pad || now - r->last_drawn >= 500;
+  r->prev_pad = pad;
+  if (!changed || host_window_unseen()) return;
+  modal_overlay_present();
+  r->drawn = true;
+  r->last_drawn = now;
 }
 
 }  // namespace
@@ -103,9 +126,10 @@ extern "C" uint32_t save_state_browser_modal(void) {
   host_log("save-state browser OPEN - guest frozen until it closes (pad B, or Escape/Backspace on the keyboard)");
   modal_open();
   uint32_t pumps = 0;
+  FrozenRedraw redraw;
   while (save_menu_is_open() && running()) {
     pumps++;
-    route_events(g_menu.key);
+    const bool events = route_events(g_menu.key);
     if (!running()) {
       if (g_menu.close) g_menu.close();
       break;
@@ -115,8 +139,9 @@ extern "C" uint32_t save_state_browser_modal(void) {
       if (g_menu.close) g_menu.close();
       break;
     }
-    if (g_menu.pad) g_menu.pad(pad_word(), ticks());
-    modal_overlay_present();
+    const uint32_t pad = pad_word();
+    if (g_menu.pad) g_menu.pad(pad, ticks());
+    redraw_if_changed(&redraw, events, pad);
     pump_sleep();
   }
   modal_close();
@@ -146,9 +171,10 @@ extern "C" uint32_t filmstrip_modal(void) {
   uint32_t pumps = 0;
   uint32_t prev = 0;
   HoldRepeat hold = {};
+  FrozenRedraw redraw;
   while (rewind_is_active() && running()) {
     pumps++;
-    route_events(g_rewind.key);
+    const bool events = route_events(g_rewind.key);
     if (!running()) {
       if (g_rewind.cancel) g_rewind.cancel();
       break;
@@ -167,7 +193,7 @@ extern "C" uint32_t filmstrip_modal(void) {
       const int steps = hold_repeat_step(&hold, dir, ticks());
       for (int i = 0; i < steps && g_rewind.step; i++) g_rewind.step(dir);
     }
-    modal_overlay_present();
+    redraw_if_changed(&redraw, events, now);
     pump_sleep();
   }
   modal_close();
@@ -194,11 +220,7 @@ extern "C" uint32_t game_menu_modal(void) {
   modal_open();
   g_menu_for_keys = m;
   uint32_t pumps = 0;
-  // The menu over the frozen game changes only with an event or a held
-  // button (its repeat): other pumps draw nothing. A slow redraw still lets
-  // a message over it run out.
-  uint32_t prev_pad = 0;
-  uint64_t last_drawn = 0;
+  FrozenRedraw redraw;
   while (m && m->is_open && m->is_open() && running()) {
     pumps++;
     const bool events = route_events(game_menu_key);
@@ -209,13 +231,7 @@ extern "C" uint32_t game_menu_modal(void) {
     const uint32_t pad = pad_word();
     const uint8_t stick = player_stick_bits(0);
     if (m->pad) m->pad(pad, ticks(), stick);
-    const uint64_t now = ticks();
-    const bool changed = pumps == 1 || events || pad != 0 || pad != prev_pad || stick != 0 || now - last_drawn >= 500;
-    prev_pad = pad;
-    if (changed && !host_window_unseen()) {
-      modal_overlay_present();
-      last_drawn = now;
-    }
+    redraw_if_changed(&redraw, events || stick != 0, pad);
     pump_sleep();
   }
   g_menu_for_keys = nullptr;

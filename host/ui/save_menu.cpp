@@ -8,6 +8,7 @@
 
 #include "host/base/host_log.h"
 #include "host/base/overlay.h"
+#include "host/base/utf8_text.h"
 #include "host/ui/hud.h"
 #include "host/ui/save_menu_state.h"
 #include "launcher/record/netplay.h"
@@ -229,6 +230,29 @@ void draw_row(int k, int slot) {
   if (sel) text(420, y + 81, "SELECT", 0xFFFFD24Du);
 }
 
+// The status line keeps the whole message (a refusal's reason may be long):
+// wrapped at spaces, its last line at the bottom and the lines before it
+// over what stands above, on the bar's colour.
+void draw_status(const char* status) {
+  constexpr size_t kColumns = (512 - 2 * 20) / 8;
+  // Two lines in a row always take more than a line's bytes.
+  constexpr int kMaxLines = 2 * sizeof(StateMenuData::status) / kColumns + 1;
+  char lines[kMaxLines][kColumns + 1];
+  int count = 0;
+  for (const char* p = status; *p && count < kMaxLines;) {
+    while (*p == ' ') p++;
+    size_t shown = 0;
+    const size_t n = utf8_wrap_line(p, kColumns, &shown);
+    if (shown) {
+      memcpy(lines[count], p, shown);
+      lines[count++][shown] = 0;
+    }
+    p += n;
+  }
+  if (count > 1) rect(0, 436 - 14 * (count - 1) - 4, 512, 14 * (count - 1) + 4, 0xFF171B25u);
+  for (int i = 0; i < count; i++) text(20, 436 - 14 * (count - 1 - i), lines[i], 0xFFFFD24Du);
+}
+
 void draw_menu() {
   StateMenuData& m = M();
   rect(0, 0, W, H, 0xFF0F1118u);
@@ -254,7 +278,7 @@ void draw_menu() {
        m.host_controls ? "NETPLAY: THE HOST CONTROLS THIS MENU"
                        : "KEYS: ARROWS SLOT  X LOAD  S SAVE  ESC BACK  Q QUICK",
        0xFFB8BDC8u);
-  if (m.status[0]) text(20, 436, m.status, 0xFFFFD24Du);
+  if (m.status[0]) draw_status(m.status);
   m.redraw = false;
 }
 

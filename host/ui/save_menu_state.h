@@ -9,7 +9,7 @@ struct StateMenuData {
   bool host_controls; /* a netplay session runs: its host drives the menu */
   int selected;
   int slot_count;
-  char status[62]; /* what fits the status line's width */
+  char status[256]; /* wrapped over as many lines as it takes */
   uint32_t last_ports;
   uint32_t held;
   int nav_dir;

@@ -1,6 +1,10 @@
 // The "VHLWPPU1" field dumps parsed back: layout, cadence, limits and a
 // missing folder; and the render hook with drawing off.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -106,20 +110,28 @@ TEST_F(DumpTest, Cadence) {
 }
 
 TEST_F(DumpTest, Limits) {
-  for (const char* max : {"1", "0"}) {
-    SCOPED_TRACE(max);
+  struct Case {
+    const char* max;
+    const char* said;  // at the start
+    std::vector<std::string> files;
+  } const cases[] = {
+      {"1", "[vhlw_ppudump] 1 fields saved; stopping\n", {"f000001.ppu"}},
+      {"0", "[vhlw_ppudump] at most 0 fields: none saved\n", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.max);
     fs::remove_all(dir);
     fs::create_directories(dir);
     field_capture_reset_for_test();
-    setenv("VHLW_PPUDUMP_MAX", max, 1);
+    setenv("VHLW_PPUDUMP_MAX", c.max, 1);
     SceneRunner s;
     s.mode1_scene();
     const std::string first = field(s, 1);
-    EXPECT_NE(first.find("[vhlw_ppudump] 1 fields saved; stopping\n"), std::string::npos);
+    EXPECT_NE(first.find(c.said), std::string::npos) << first;
     EXPECT_EQ(field(s, 60), "");
     s.w(0x05, 0x03);
     field(s, 61);
-    EXPECT_EQ(files(), std::vector<std::string>{"f000001.ppu"});
+    EXPECT_EQ(files(), c.files);
   }
 }
 
@@ -129,9 +141,9 @@ TEST_F(DumpTest, MissingFolderSwitchesDumpingOffOnce) {
   SceneRunner s;
   s.mode1_scene();
   const std::string err = field(s, 60, 1);
-  EXPECT_NE(err.find("[vhlw_ppudump] cannot write " + missing +
-                     "/f000060.ppu (does the folder exist?)\n"),
-            std::string::npos);
+  EXPECT_NE(err.find("[vhlw_ppudump] cannot write " + missing + "/f000060.ppu: No such file or directory; stopping\n"),
+            std::string::npos)
+      << err;
   ASSERT_NE(last, nullptr);
   EXPECT_EQ(last->visible_lines, 224u);
   EXPECT_EQ(field(s, 120, 1), "");
@@ -139,6 +151,38 @@ TEST_F(DumpTest, MissingFolderSwitchesDumpingOffOnce) {
   EXPECT_EQ(field(s, 180, 0), "");
   EXPECT_EQ(last, nullptr);  // no dump due any more, none wanted
   EXPECT_TRUE(files().empty());
+}
+
+// A dump cut short by a file-size limit is removed and named with the
+// reason, and dumping stops; the field is still captured.
+TEST_F(DumpTest, ADumpCutByAFileSizeLimitIsRemovedAndNamed) {
+  fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    if (!freopen((dir / "stderr.txt").c_str(), "w", stderr)) _exit(9);
+    signal(SIGXFSZ, SIG_IGN);
+    const struct rlimit limit = {100 * 1024, 100 * 1024};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(8);
+    SceneRunner s;
+    s.mode1_scene();
+    runtime_frame_number_set(60);
+    const FieldCapture* captured = field_capture_run(1);
+    runtime_frame_number_set(120);
+    field_capture_run(0);
+    fflush(stderr);
+    _exit(captured ? 0 : 7);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  std::ifstream in(dir / "stderr.txt");
+  const std::string err{std::istreambuf_iterator<char>(in), {}};
+  const std::string cut = (dir / "f000060.ppu").string();
+  EXPECT_NE(err.find("[vhlw_ppudump] cannot write " + cut + ": File too large; the cut file is removed; stopping\n"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(files(), std::vector<std::string>{"stderr.txt"});
 }
 
 TEST_F(DumpTest, RenderHookWithDrawingOffCapturesAndDumpsNothing) {

@@ -55,9 +55,9 @@ void frame_copy_and_dump(uint32_t* destination, int32_t destination_pitch, const
 void bmp_header(uint8_t out[54], int32_t width, int32_t height);
 /* The same header with the rows stored top to bottom or bottom to top. */
 void bmp_header_rows(uint8_t out[54], int32_t width, int32_t height, bool top_down);
-/* A BMP of packed 32-bit pixels (BGRX bytes as in memory); a file that
- * cannot be opened is skipped. */
-void bmp_write(const char* path, const uint32_t* pixels, int32_t width, int32_t height);
+/* A BMP of packed 32-bit pixels (BGRX bytes as in memory). 0 when written
+ * whole, else the errno that stopped it; a file cut short is removed. */
+int bmp_write(const char* path, const uint32_t* pixels, int32_t width, int32_t height);
 
 #ifdef __cplusplus
 }

@@ -1,4 +1,5 @@
 /* The one BMP writer: 32-bit, uncompressed. */
+#include <errno.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -33,13 +34,18 @@ void bmp_header(uint8_t out[54], int32_t width, int32_t height) {
   bmp_header_rows(out, width, height, true);
 }
 
-void bmp_write(const char* path, const uint32_t* pixels, int32_t width, int32_t height) {
-  if (!path || !pixels || width < 1 || height < 1) return;
+int bmp_write(const char* path, const uint32_t* pixels, int32_t width, int32_t height) {
+  if (!path || !pixels || width < 1 || height < 1) return EINVAL;
+  errno = 0;
   FILE* f = fopen(path, "wb");
-  if (!f) return;
+  if (!f) return errno ? errno : EIO;
   uint8_t header[54];
   bmp_header(header, width, height);
-  if (fwrite(header, 1, sizeof header, f) == sizeof header)
-    fwrite(pixels, 4, (size_t)width * (size_t)height, f);
-  fclose(f);
+  const size_t pixel_count = (size_t)width * (size_t)height;
+  int err = 0;
+  if (fwrite(header, 1, sizeof header, f) != sizeof header || fwrite(pixels, 4, pixel_count, f) != pixel_count)
+    err = errno ? errno : EIO;
+  if (fclose(f) != 0 && !err) err = errno ? errno : EIO;
+  if (err) remove(path);
+  return err;
 }

@@ -1,9 +1,14 @@
 /* QUILLON_DSPOUT: every field's S-DSP output appended to a raw file of
  * little-endian i16 stereo frames, read back from the audio statistics'
  * sample history. A span that can no longer be read whole ends the run:
- * a capture with a hole in it would be worse than none. */
+ * a capture with a hole in it would be worse than none. A file that cannot
+ * be opened or written (a missing folder, a full disk, a file-size limit)
+ * is named with its reason and the capture stops there; the game plays
+ * on. */
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include "runtime/audio/apu.h"
 #include "runtime/audio/audio_stats.h"
@@ -46,19 +51,39 @@ void dsp_capture_arm(void) {
   g_armed = 1;
 }
 
-static void put_frames(const int16_t* samples, uint32_t frames) {
+// The capture ends for the rest of the run, saying why; what was written
+// before stays in the file.
+static void stop_capture(const char* what, int err) {
+  fprintf(stderr, "[dsp_capture] cannot %s %s: %s; the capture stops, the game plays on\n", what, g_path,
+          strerror(err ? err : EIO));
+  fflush(stderr);
+  if (g_out) fclose(g_out);
+  g_out = NULL;
+  g_path = NULL;
+}
+
+static int put_frames(const int16_t* samples, uint32_t frames) {
   uint8_t bytes[PIECE_FRAMES * 4];
   for (uint32_t i = 0; i < frames * 2; i++) {
     const uint16_t s = (uint16_t)samples[i];
     bytes[2 * i] = (uint8_t)s;
     bytes[2 * i + 1] = (uint8_t)(s >> 8);
   }
-  if (fwrite(bytes, 4, frames, g_out) != frames) fail("[dsp_capture] sample write failed\n");
+  errno = 0;
+  if (fwrite(bytes, 4, frames, g_out) == frames) return 1;
+  stop_capture("write", errno);
+  return 0;
 }
 
 void dsp_capture(void) {
   if (!capturing()) return;
-  if (!g_out && !(g_out = fopen(g_path, "wb"))) fail("[dsp_capture] cannot open requested output\n");
+  if (!g_out) {
+    errno = 0;
+    if (!(g_out = fopen(g_path, "wb"))) {
+      stop_capture("open", errno);
+      return;
+    }
+  }
   uint64_t produced = 0;
   audio_stats_produced(0, 0, NULL, NULL, &produced);
   if (!g_armed || g_epoch != machine_epoch() || produced < g_start ||
@@ -71,8 +96,9 @@ void dsp_capture(void) {
     uint64_t oldest = 0;
     const uint32_t got = audio_stats_produced(g_start, want, samples, &oldest, NULL);
     if (got != want || g_start < oldest) fail("[dsp_capture] unavailable or overwritten sample span\n");
-    put_frames(samples, got);
+    if (!put_frames(samples, got)) return;
     g_start += got;
   }
-  if (fflush(g_out) != 0) fail("[dsp_capture] sample flush failed\n");
+  errno = 0;
+  if (fflush(g_out) != 0) stop_capture("write", errno);
 }

@@ -58,6 +58,17 @@ static void read_settings(FrameDumps* d) {
   d->step = env_frame("QUILLON_FRAME_BMP_STEP", 1, 60);
 }
 
+/* A BMP that cannot be written (a full disk, a file-size limit) is named
+ * with its reason, once: that dump writes no more, the game plays on. */
+static int dump_written(const char* path, int err) {
+  if (!err) return 1;
+  char line[1300];
+  snprintf(line, sizeof line, "[frame_bmp] cannot write '%.1100s': %s; no more BMPs are written\n", path,
+           strerror(err));
+  env_value_tell(line);
+  return 0;
+}
+
 void frame_copy_and_dump(uint32_t* destination, int32_t destination_pitch, const uint32_t* source,
                          int32_t width, int32_t height) {
   if (!destination || !source || width < 1 || height < 1) return;
@@ -69,18 +80,19 @@ void frame_copy_and_dump(uint32_t* destination, int32_t destination_pitch, const
   const long frame = runtime_frame_number();
   if (d->file) {
     if (d->file_frame < 0) {
-      if (d->calls % 60 == 0) bmp_write(d->file, source, width, height);
+      if (d->calls % 60 == 0 && !dump_written(d->file, bmp_write(d->file, source, width, height))) d->file = NULL;
     } else if (!d->file_done && frame >= d->file_frame) {
-      bmp_write(d->file, source, width, height);
+      if (!dump_written(d->file, bmp_write(d->file, source, width, height))) d->file = NULL;
       d->file_done = 1;
     }
   }
   d->calls++;
   if (d->dir) {
     char path[1100];
-    while (d->next <= frame && d->next <= d->end) {
-      if (snprintf(path, sizeof path, "%s/frame_%06ld.bmp", d->dir, d->next) < (int)sizeof path)
-        bmp_write(path, source, width, height);
+    while (d->dir && d->next <= frame && d->next <= d->end) {
+      if (snprintf(path, sizeof path, "%s/frame_%06ld.bmp", d->dir, d->next) < (int)sizeof path &&
+          !dump_written(path, bmp_write(path, source, width, height)))
+        d->dir = NULL;
       d->next += d->step;
     }
   }

@@ -17,6 +17,7 @@
 
 #include "host/base/crash_stack.h"
 #include "host/base/host_log.h"
+#include "host/base/session_log.h"
 #include "host/base/terminal.h"
 #include "tests/host/host_test_util.h"
 #include "tests/host/crash_line.h"
@@ -588,9 +589,16 @@ TEST_F(HostLog, ACrashWhileTheExitReportIsWrittenReplacesIt) {
   }
 }
 
-std::string utc_stamp(time_t t) {
+// The stamp of a crash report's name: the local time, or UTC shifted by
+// offset seconds when one is given.
+std::string report_stamp(time_t t, const long* offset = nullptr) {
   struct tm tm;
-  gmtime_r(&t, &tm);
+  if (offset) {
+    t += *offset;
+    gmtime_r(&t, &tm);
+  } else {
+    localtime_r(&t, &tm);
+  }
   char out[32];
   strftime(out, sizeof out, "%Y%m%d_%H%M%S", &tm);
   return out;
@@ -602,7 +610,7 @@ TEST_F(HostLog, CrashesInOneSecondKeepAReportEach) {
   const time_t now = time(nullptr);
   std::vector<std::string> taken;
   for (int s = 0; s < 4; ++s) {
-    taken.push_back(path("crash_report_" + utc_stamp(now + s) + ".json"));
+    taken.push_back(path("crash_report_" + report_stamp(now + s) + ".json"));
     write(taken.back(), "taken");
   }
   std::vector<std::string> named;
@@ -628,6 +636,58 @@ TEST_F(HostLog, CrashesInOneSecondKeepAReportEach) {
   }
   for (const std::string& f : taken) EXPECT_EQ(read(f), "taken") << f;
   EXPECT_EQ(crash_reports(dir_).size(), taken.size() + 3);
+}
+
+// A crash report is named in local time, as the session log of the same
+// run is, also where the offset from UTC is no whole hour or moves the
+// date; the report's own timestamp stays UTC.
+TEST_F(HostLog, ACrashReportIsNamedInTheRunsLocalTime) {
+  struct Case {
+    const char* tz;  // POSIX form: no time zone files needed
+    long offset;     // seconds east of UTC
+  } const cases[] = {{"NPT-5:45", 5 * 3600 + 45 * 60}, {"NST3:30", -(3 * 3600 + 30 * 60)}, {"UTC0", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tz);
+    for (const std::string& f : crash_reports(dir_)) std::filesystem::remove(f);
+    std::filesystem::remove_all(path("logs"));
+    const time_t before = time(nullptr);
+    const int status = run_child([&] {
+      setenv("TZ", c.tz, 1);
+      tzset();
+      host_install_crash_handlers();
+      char log[1200];
+      const int fd = session_log_create_file(path("logs").c_str(), log, sizeof log);
+      if (fd >= 0) close(fd);
+      host_log("a crash at a local time");
+      raise(SIGSEGV);
+    });
+    const time_t after = time(nullptr);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    const auto kept = crash_reports(dir_);
+    ASSERT_EQ(kept.size(), 1u) << read(path("stderr.txt"));
+    const std::string name = std::filesystem::path(kept[0]).filename().string();
+    std::string session;
+    for (const auto& e : std::filesystem::directory_iterator(path("logs"))) session = e.path().filename().string();
+    bool named_local = false, logged_local = false;
+    for (time_t t = before - 1; t <= after + 1; ++t) {
+      std::string stamp = report_stamp(t, &c.offset);
+      named_local |= name == "crash_report_" + stamp + ".json";
+      stamp[8] = '-';
+      logged_local |= session.rfind("session-" + stamp + "-", 0) == 0;
+    }
+    EXPECT_TRUE(named_local) << name;
+    EXPECT_TRUE(logged_local) << session;
+    const std::string report = read(kept[0]);
+    bool stamped_utc = false;
+    for (time_t t = before - 1; t <= after + 1; ++t) {
+      struct tm tm;
+      gmtime_r(&t, &tm);
+      char utc[40];
+      strftime(utc, sizeof utc, "\"timestamp\": \"%Y-%m-%dT%H:%M:%SZ\"", &tm);
+      stamped_utc |= report.find(utc) != std::string::npos;
+    }
+    EXPECT_TRUE(stamped_utc) << report;
+  }
 }
 
 // A crash on a nearly full disk: the crash report is whole or not there, no

@@ -69,4 +69,26 @@ TEST(Utf8Text, CutsFallBetweenLetters) {
   for (const Case& c : cases) EXPECT_EQ(utf8_cut_length(c.text.c_str(), c.n), c.cut) << c.text << " at " << c.n;
 }
 
+TEST(Utf8Text, LinesWrapAtSpacesAndCutWordsBetweenLetters) {
+  struct Case {
+    std::string text;
+    size_t columns, taken, shown;
+  };
+  const Case cases[] = {
+      {"short", 10, 5, 5},
+      {"two words", 4, 3, 3},           // "two", the space left for the next line
+      {"abcdefghij klm", 10, 10, 10},    // the space after the tenth byte breaks
+      {"ab  cd", 3, 3, 2},               // trailing spaces are not shown
+      {"abcdefgh", 3, 3, 3},             // a word longer than a line is cut
+      {"ab\xE3\x81\x82" "cd", 4, 2, 2},  // never inside a letter
+      {"\xF0\x9F\x8E\xAE", 2, 1, 1},      // a letter wider than the line: a byte
+      {"", 5, 0, 0},
+  };
+  for (const Case& c : cases) {
+    size_t shown = 99;
+    EXPECT_EQ(utf8_wrap_line(c.text.c_str(), c.columns, &shown), c.taken) << c.text << " in " << c.columns;
+    EXPECT_EQ(shown, c.shown) << c.text << " in " << c.columns;
+  }
+}
+
 }  // namespace

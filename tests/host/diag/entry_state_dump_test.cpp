@@ -1,6 +1,10 @@
 // The one-shot state dump: the files it writes, their layouts, and its
 // refusals.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -137,6 +141,37 @@ TEST_F(StateDump, Refusals) {
   EXPECT_FALSE(exists(path("x.wram.bin")));
   // A folder that does not exist fails every file but still returns.
   EXPECT_EQ(state_dump(path("missing").c_str(), "s3", picture_.data(), 300 * 4, 0, 224, 1), -1);
+}
+
+// Under a file-size limit the parts too big for it are cut: each is named
+// with the reason and removed, and the parts that fit stay whole.
+TEST_F(StateDump, PartsCutByAFileSizeLimitAreNamedAndRemoved) {
+  ASSERT_EQ(mkdir(path("out").c_str(), 0755), 0);
+  fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    if (!freopen(path("stdout.txt").c_str(), "w", stdout)) _exit(9);
+    signal(SIGXFSZ, SIG_IGN);
+    const struct rlimit limit = {100 * 1024, 100 * 1024};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(8);
+    const int r = state_dump(path("out").c_str(), "d1", picture_.data(), 300 * 4, 0, 224, 1);
+    fflush(stdout);
+    _exit(r == -1 ? 0 : 7);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const std::string out = read(path("stdout.txt"));
+  for (const char* cut : {"d1.fb.bgrx", "d1.fb.bmp", "d1.wram.bin"}) {
+    SCOPED_TRACE(cut);
+    EXPECT_FALSE(exists(path("out/") + cut));
+    EXPECT_NE(out.find("state_dump: cannot write '" + path("out/") + cut + "': File too large; the cut file is removed\n"),
+              std::string::npos)
+        << out;
+  }
+  EXPECT_TRUE(exists(path("out/d1.info.json")));
+  EXPECT_EQ(out.find("d1.info.json"), std::string::npos) << out;
 }
 
 }  // namespace

@@ -2,8 +2,12 @@
 // range from the environment, and the state dump's name check.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -74,6 +78,36 @@ TEST_F(FrameDumpTest, WithoutARangeEveryFrameIsDumped) {
   framedump_wram(123456, wram.data());
   EXPECT_TRUE(exists(path("dump/frame_000000_wram.bin")));
   EXPECT_TRUE(exists(path("dump/frame_123456.json")));
+}
+
+// Past a file-size limit the cut work RAM file is named with the reason and
+// removed, and the dump stops: no later frame is written.
+TEST_F(FrameDumpTest, AFileCutByAFileSizeLimitIsRemovedAndTheDumpStops) {
+  fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    if (!freopen(path("stderr.txt").c_str(), "w", stderr) || !freopen(path("stdout.txt").c_str(), "w", stdout))
+      _exit(9);
+    signal(SIGXFSZ, SIG_IGN);
+    const struct rlimit limit = {100 * 1024, 100 * 1024};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(8);
+    if (!framedump_start(path("dump").c_str())) _exit(7);
+    std::vector<uint8_t> wram(FRAMEDUMP_WRAM_BYTES, 0x5A);
+    framedump_wram(0, wram.data());
+    framedump_wram(1, wram.data());
+    fflush(nullptr);
+    _exit(framedump_active() ? 6 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const std::string err = read(path("stderr.txt"));
+  EXPECT_EQ(err, "framedump: cannot write '" + path("dump") +
+                     "/frame_000000_wram.bin': File too large; the cut file is removed; the frame dump stops\n");
+  EXPECT_TRUE(exists(path("dump/frame_000000.json")));
+  EXPECT_FALSE(exists(path("dump/frame_000000_wram.bin")));
+  EXPECT_FALSE(exists(path("dump/frame_000001.json")));
 }
 
 // The folder is made with its missing parents; one that cannot be made

@@ -48,16 +48,19 @@ class Ending : public HostTempDir {
   }
   // exe on the script, stdout and stderr into files, under a file-size
   // limit when one is given; stopped by stop_on once the script's "dump go"
-  // has run. The exit status, or 128 + the signal.
+  // has run (its last, small part is there: a part cut by the limit is
+  // removed). The exit status, or 128 + the signal.
   int run(const Program& p, const std::vector<std::string>& args, int stop_on = 0, rlim_t size_limit = 0) {
-    unlink(path("dumps/go.fb.bgrx").c_str());
+    unlink(path("dumps/go.info.json").c_str());
     const pid_t pid = fork();
     if (pid == 0) {
-      child_prepare(dir_, {{"QUILLON_DUMP_DIR", "dumps"},
-                           {"SDL_VIDEODRIVER", p.driver},
-                           {"QUILLON_LOG_CONSOLE", nullptr},
-                           {"QUILLON_CRASH_TEST", crash_drill_},
-                           {"ASAN_OPTIONS", kAsan}});
+      std::vector<std::pair<std::string, const char*>> env = {{"QUILLON_DUMP_DIR", "dumps"},
+                                                              {"SDL_VIDEODRIVER", p.driver},
+                                                              {"QUILLON_LOG_CONSOLE", nullptr},
+                                                              {"QUILLON_CRASH_TEST", crash_drill_},
+                                                              {"ASAN_OPTIONS", kAsan}};
+      env.insert(env.end(), extra_env_.begin(), extra_env_.end());
+      child_prepare(dir_, env);
       if (!freopen(path("child.out").c_str(), "w", stdout) || !freopen(path("child.err").c_str(), "w", stderr))
         _exit(121);
       if (size_limit) {
@@ -67,7 +70,7 @@ class Ending : public HostTempDir {
       child_exec(p.exe, args);
     }
     if (stop_on) {
-      for (int i = 0; i < 3000 && !exists(path("dumps/go.fb.bgrx")); ++i) usleep(10000);
+      for (int i = 0; i < 3000 && !exists(path("dumps/go.info.json")); ++i) usleep(10000);
       usleep(200000);
       kill(pid, stop_on);
     }
@@ -76,6 +79,7 @@ class Ending : public HostTempDir {
   }
   std::string log() { return read(path("child.out")) + read(path("child.err")); }
   const char* crash_drill_ = nullptr;  // QUILLON_CRASH_TEST for the runs
+  std::vector<std::pair<std::string, const char*>> extra_env_;  // more for the runs
   int count(const Program& p) {
     const std::string srm = read(path(std::string(p.saves) + "/save.srm"));
     return srm.size() < 2 ? -1 : (uint8_t)srm[0] | (uint8_t)srm[1] << 8;
@@ -181,6 +185,28 @@ TEST_F(Ending, AFileSizeLimitFailsTheWriteNotTheGame) {
     EXPECT_FALSE(has_temporary_file(dir_));
     write(path("s.txt"), "wait 20\nsavestate 2\nwait 20\n");
   }
+}
+
+// A sound device that stops during play (here SDL's file driver past the
+// file-size limit) is named once, in the log and on the message line, and
+// the game plays on to its end.
+TEST_F(Ending, ASoundDeviceThatStopsIsNamedAndTheGamePlaysOn) {
+  std::string config = entry_test_config();
+  config.replace(config.find("EnableAudio = 0"), 15, "EnableAudio = 1");
+  write(path("sound.ini"), config);
+  extra_env_ = {{"SDL_AUDIO_DRIVER", "disk"}, {"SDL_AUDIO_DISK_OUTPUT_FILE", "audio.raw"}};
+  const std::string line = "Sound stopped: the sound device is gone. The game plays on without sound";
+  for (const Program& p : kPrograms) {
+    SCOPED_TRACE(p.exe);
+    unlink(path("audio.raw").c_str());
+    EXPECT_EQ(run(p, {"--config", "sound.ini", "--exit-at-frame", "240", "a.sfc"}, 0, 64 * 1024), 0) << log();
+    const std::string said = log();
+    const size_t at = said.find(line);
+    EXPECT_NE(at, std::string::npos) << said;
+    EXPECT_EQ(said.find(line, at + 1), std::string::npos) << "said once: " << said;
+    EXPECT_TRUE(has(said, "exit: ")) << said;
+  }
+  extra_env_.clear();
 }
 
 // The session log's folder on a file system that is full from the start or

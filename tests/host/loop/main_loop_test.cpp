@@ -386,14 +386,20 @@ TEST_F(MainLoop, FallingBehindIsToldOnceWithWhatCostsTheTime) {
     const char* what;
     int64_t field_us, picture_us;
     const char* line;  // null: nothing said
+    SDL_WindowFlags window;  // 0 no window
   } const cases[] = {
       {"a costly picture", 1000, 40000,
-       "Slow: 24.4 of 60.10 fields/s; picture 40.0 ms, field 1.0 ms, of 16.6 ms. Ctrl+Down (smaller window) helps"},
+       "Slow: 24.4 of 60.10 fields/s; picture 40.0 ms, field 1.0 ms, of 16.6 ms. Ctrl+Down (smaller window) helps", 0},
       {"a costly field", 40000, 1000,
-       "Slow: 24.4 of 60.10 fields/s; field 40.0 ms, picture 1.0 ms, of 16.6 ms. Fewer programs beside it help"},
-      {"on time", 4000, 10000, nullptr},
-      {"behind by less than 5 %", 1000, 16200, nullptr},
+       "Slow: 24.4 of 60.10 fields/s; field 40.0 ms, picture 1.0 ms, of 16.6 ms. Fewer programs beside it help", 0},
+      {"a costly picture in fullscreen", 1000, 40000,
+       "Slow: 24.4 of 60.10 fields/s; picture 40.0 ms, field 1.0 ms, of 16.6 ms. Alt+Return (leaving fullscreen) helps",
+       SDL_WINDOW_FULLSCREEN},
+      {"on time", 4000, 10000, nullptr, 0},
+      {"behind by less than 5 %", 1000, 16200, nullptr, 0},
   };
+  ASSERT_TRUE(SDL_SetHint(SDL_HINT_VIDEO_DRIVER, "dummy"));
+  ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     again();
@@ -402,7 +408,14 @@ TEST_F(MainLoop, FallingBehindIsToldOnceWithWhatCostsTheTime) {
     HostLoopOps ops = {};
     ops.notice = notice;
     host_loop_ops_set(&ops);
+    SDL_Window* window = c.window ? SDL_CreateWindow("slow", 64, 64, c.window) : nullptr;
+    if (c.window) {
+      ASSERT_NE(window, nullptr) << SDL_GetError();
+    }
+    g_host.window = window;
     run(240);
+    g_host.window = nullptr;
+    if (window) SDL_DestroyWindow(window);
     host_loop_ops_set(nullptr);
     ASSERT_EQ(g_fields.size(), 240u);
     if (!c.line) {
@@ -417,6 +430,7 @@ TEST_F(MainLoop, FallingBehindIsToldOnceWithWhatCostsTheTime) {
     EXPECT_LE(g_notices[0].second, 110u);
     EXPECT_NE(log_.find(std::string("pace: ") + c.line), std::string::npos) << log_;
   }
+  SDL_Quit();
 }
 
 // A pause, however long, is no slowness.

@@ -13,10 +13,11 @@ constexpr double kRate = 60.098811862;
 
 // Fields one interval apart for the seconds given; the lines said.
 std::vector<std::string> feed(PaceWatch* w, double* now, double seconds, double interval, double field,
-                              double picture, double vsync_hz) {
+                              double picture, double vsync_hz, bool fullscreen = false) {
   std::vector<std::string> said;
   for (const double end = *now + seconds; *now < end;) {
     *now += interval;
+    w->fullscreen = fullscreen;
     if (const char* line = pace_watch_field(w, *now, field, picture, vsync_hz)) said.push_back(line);
   }
   return said;
@@ -27,24 +28,33 @@ TEST(PaceWatch, SaysOnceWhatCostsTheTime) {
     const char* what;
     double interval, field, picture, vsync_hz;
     const char* line;  // null: nothing said
+    bool fullscreen;
   } const cases[] = {
       {"a costly picture", 0.025, 0.002, 0.023, 0,
-       "Slow: 40.0 of 60.10 fields/s; picture 23.0 ms, field 2.0 ms, of 16.6 ms. Ctrl+Down (smaller window) helps"},
+       "Slow: 40.0 of 60.10 fields/s; picture 23.0 ms, field 2.0 ms, of 16.6 ms. Ctrl+Down (smaller window) helps",
+       false},
       {"a costly field", 0.025, 0.020, 0.005, 0,
-       "Slow: 40.0 of 60.10 fields/s; field 20.0 ms, picture 5.0 ms, of 16.6 ms. Fewer programs beside it help"},
+       "Slow: 40.0 of 60.10 fields/s; field 20.0 ms, picture 5.0 ms, of 16.6 ms. Fewer programs beside it help", false},
       {"VSync waits for a 50 Hz display", 0.020, 0.002, 0.018, 50.0,
-       "Slow: 50.0 of 60.10 fields/s; VSync waits for a 50.00 Hz display. VSync = 0 or a 60 Hz mode helps"},
+       "Slow: 50.0 of 60.10 fields/s; VSync waits for a 50.00 Hz display. VSync = 0 or a 60 Hz mode helps", false},
       {"VSync on a 60 Hz display, the picture costly", 0.025, 0.002, 0.023, 60.0,
-       "Slow: 40.0 of 60.10 fields/s; picture 23.0 ms, field 2.0 ms, of 16.6 ms. Ctrl+Down (smaller window) helps"},
-      {"the console's rate", 1.0 / kRate, 0.004, 0.006, 0, nullptr},
-      {"4 % behind", 1.04 / kRate, 0.004, 0.013, 0, nullptr},
+       "Slow: 40.0 of 60.10 fields/s; picture 23.0 ms, field 2.0 ms, of 16.6 ms. Ctrl+Down (smaller window) helps",
+       false},
+      // A smaller window does nothing to a picture that covers the screen.
+      {"a costly picture in fullscreen", 0.025, 0.002, 0.023, 0,
+       "Slow: 40.0 of 60.10 fields/s; picture 23.0 ms, field 2.0 ms, of 16.6 ms. Alt+Return (leaving fullscreen) helps",
+       true},
+      {"a costly field in fullscreen", 0.025, 0.020, 0.005, 0,
+       "Slow: 40.0 of 60.10 fields/s; field 20.0 ms, picture 5.0 ms, of 16.6 ms. Fewer programs beside it help", true},
+      {"the console's rate", 1.0 / kRate, 0.004, 0.006, 0, nullptr, false},
+      {"4 % behind", 1.04 / kRate, 0.004, 0.013, 0, nullptr, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     PaceWatch w;
     double now = 100;
     pace_watch_reset(&w, now, kRate);
-    const std::vector<std::string> said = feed(&w, &now, 12, c.interval, c.field, c.picture, c.vsync_hz);
+    const std::vector<std::string> said = feed(&w, &now, 12, c.interval, c.field, c.picture, c.vsync_hz, c.fullscreen);
     if (!c.line) {
       EXPECT_TRUE(said.empty()) << said[0];
       continue;
@@ -60,12 +70,16 @@ TEST(PaceWatch, SaysOnceWhatCostsTheTime) {
 TEST(PaceWatch, TheLineFitsTheMessageBox) {
   struct Case {
     double interval, field, picture, vsync_hz;
-  } const cases[] = {{0.125, 0.002, 0.123, 0}, {0.125, 0.123, 0.002, 0}, {0.125, 0.002, 0.123, 50.0}};
+    bool fullscreen;
+  } const cases[] = {{0.125, 0.002, 0.123, 0, false},
+                     {0.125, 0.123, 0.002, 0, false},
+                     {0.125, 0.002, 0.123, 50.0, false},
+                     {0.125, 0.002, 0.123, 0, true}};
   for (const Case& c : cases) {
     PaceWatch w;
     double now = 100;
     pace_watch_reset(&w, now, kRate);
-    const std::vector<std::string> said = feed(&w, &now, 12, c.interval, c.field, c.picture, c.vsync_hz);
+    const std::vector<std::string> said = feed(&w, &now, 12, c.interval, c.field, c.picture, c.vsync_hz, c.fullscreen);
     ASSERT_EQ(said.size(), 1u);
     const std::string& line = said[0];
     SCOPED_TRACE(line);

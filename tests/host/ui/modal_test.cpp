@@ -8,8 +8,11 @@
 #include <string>
 #include <vector>
 
+#include <SDL3/SDL.h>
+
 #include "host/base/game_descriptor.h"
 #include "host/loop/host_input.h"
+#include "host/loop/host_state.h"
 #include "host/loop/main_loop.h"
 #include "host/video/output_method.h"
 #include "host/video/present.h"
@@ -178,6 +181,32 @@ TEST(ModalOverlay, MenuScaledOverTheDoubledLastPicture) {
   g_output_ops = OutputMethodOps{};
 }
 
+// The pictures a modal screen presents, counted in g_presents, over a last
+// picture of the game; everything set back at the end.
+struct CountedPictures {
+  PresentSource src = {};
+  const ModalOverlaySources sources = {menu_overlay, nullptr};
+  CountedPictures() {
+    host_input_reset();
+    g_output_ops = OutputMethodOps{nullptr, nullptr, nullptr, acquire, present, nullptr};
+    g_picture_geometry = {256, 224, 1, 1};
+    src.picture = field;
+    present_source_set(&src);
+    present_picture();
+    modal_overlay_sources_set(&sources);
+    g_presents = 0;
+  }
+  ~CountedPictures() {
+    modal_running_set(nullptr);
+    modal_host_ops_set(nullptr);
+    modal_overlay_sources_set(nullptr);
+    present_source_set(nullptr);
+    present_shutdown();
+    g_output_ops = OutputMethodOps{};
+    host_input_reset();
+  }
+};
+
 // The game menu over a frozen game draws when it may have changed (its
 // first pump, a held button, the release) and otherwise only now and then.
 uint32_t g_game_menu_pump = 0;
@@ -186,15 +215,7 @@ void game_menu_pad(uint32_t, uint64_t, uint32_t) { g_game_menu_pump++; }
 uint32_t game_menu_pad_script() { return g_game_menu_pump >= 100 && g_game_menu_pump < 110 ? SNES_DOWN : 0; }
 
 TEST(GameMenu, DrawsOnlyWhenItMayHaveChanged) {
-  host_input_reset();
-  g_output_ops = OutputMethodOps{nullptr, nullptr, nullptr, acquire, present, nullptr};
-  g_picture_geometry = {256, 224, 1, 1};
-  PresentSource src = {};
-  src.picture = field;
-  present_source_set(&src);
-  present_picture();
-  const ModalOverlaySources sources = {menu_overlay, nullptr};
-  modal_overlay_sources_set(&sources);
+  CountedPictures counted;
   GameMenuOps menu = {};
   menu.is_open = game_menu_open;
   menu.pad = game_menu_pad;
@@ -207,7 +228,6 @@ TEST(GameMenu, DrawsOnlyWhenItMayHaveChanged) {
   host.ticks_ms = ticks;
   modal_host_ops_set(&host);
   g_game_menu_pump = 0;
-  g_presents = 0;
   bool running = true;
   modal_running_set(&running);
   testing::internal::CaptureStderr();
@@ -217,14 +237,72 @@ TEST(GameMenu, DrawsOnlyWhenItMayHaveChanged) {
   // half second of the 1.6 s (three).
   EXPECT_GE(g_presents, 12);
   EXPECT_LE(g_presents, 16);
-  modal_running_set(nullptr);
-  modal_host_ops_set(nullptr);
   host_descriptor_install(nullptr);
-  modal_overlay_sources_set(nullptr);
-  present_source_set(nullptr);
-  present_shutdown();
-  g_output_ops = OutputMethodOps{};
-  host_input_reset();
+}
+
+// The save-state menu and the film strip over a frozen game draw as the
+// game menu does, and nothing at all while their window is unseen (SDL's
+// dummy driver keeps no minimised state; a minimised window is unseen the
+// same way).
+uint32_t g_frozen_pump = 0;
+bool frozen_open() { return g_frozen_pump < 200; }
+void frozen_menu_pad(uint32_t, uint64_t) { g_frozen_pump++; }
+void frozen_strip_pumped(uint32_t pumps) { g_frozen_pump = pumps; }
+uint32_t frozen_pad_script() { return g_frozen_pump >= 100 && g_frozen_pump < 110 ? SNES_DOWN : 0; }
+
+TEST(FrozenScreens, DrawOnlyWhenTheyMayHaveChangedAndNothingUnseen) {
+  ASSERT_TRUE(SDL_SetHint(SDL_HINT_VIDEO_DRIVER, "dummy"));
+  ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS));
+  CountedPictures counted;
+  SaveMenuOps menu = {};
+  menu.is_open = frozen_open;
+  menu.pad = frozen_menu_pad;
+  save_menu_ops_set(&menu);
+  RewindOps rw = {};
+  rw.active = frozen_open;
+  rw.selftest_step = frozen_strip_pumped;
+  rewind_ops_set(&rw);
+  ModalHostOps host = {};
+  host.pad_word = frozen_pad_script;
+  host.sleep_ms = sleep_ms;
+  host.ticks_ms = ticks;
+  host.timeline_changed = timeline;
+  modal_host_ops_set(&host);
+  bool running = true;
+  modal_running_set(&running);
+  struct Case {
+    const char* what;
+    uint32_t (*screen)(void);
+    bool hidden;
+    int min, max;
+  } const cases[] = {
+      // 200 pumps of 8 ms: the first, ten held, the release, and one every
+      // half second of the 1.6 s (three).
+      {"the save-state menu", save_state_browser_modal, false, 12, 16},
+      {"the film strip", filmstrip_modal, false, 12, 16},
+      {"the save-state menu, its window hidden", save_state_browser_modal, true, 0, 0},
+      {"the film strip, its window hidden", filmstrip_modal, true, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SDL_Window* window = c.hidden ? SDL_CreateWindow("frozen", 64, 64, SDL_WINDOW_HIDDEN) : nullptr;
+    if (c.hidden) {
+      ASSERT_NE(window, nullptr) << SDL_GetError();
+    }
+    g_host.window = window;
+    g_frozen_pump = 0;
+    g_presents = 0;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(c.screen(), 200u);
+    testing::internal::GetCapturedStderr();
+    g_host.window = nullptr;
+    if (window) SDL_DestroyWindow(window);
+    EXPECT_GE(g_presents, c.min);
+    EXPECT_LE(g_presents, c.max);
+  }
+  rewind_ops_set(nullptr);
+  save_menu_ops_set(nullptr);
+  SDL_Quit();
 }
 
 // Thumbnails: the field's picture at single width.

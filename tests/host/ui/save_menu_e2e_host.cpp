@@ -122,8 +122,15 @@ void menu_pad(uint32_t word, uint64_t ticks) {
   }
   if (g_opening == 1) hold(kFirstMenu, sizeof kFirstMenu / sizeof kFirstMenu[0], g_pump);
   if (g_opening == 2) hold(kSecondMenu, sizeof kSecondMenu / sizeof kSecondMenu[0], g_pump);
-  for (const ReadRow& r : kReads)
-    if (r.opening == g_opening && r.pump == g_pump) g_read_next = r.name;
+  // The menu over the frozen game draws only when something may have
+  // changed: an exposed window makes the next pump draw it, as it stands.
+  for (const ReadRow& r : kReads) {
+    if (r.opening != g_opening || r.pump != g_pump) continue;
+    g_read_next = r.name;
+    SDL_Event exposed = {};
+    exposed.type = SDL_EVENT_WINDOW_EXPOSED;
+    SDL_PushEvent(&exposed);
+  }
   g_pump++;
 }
 

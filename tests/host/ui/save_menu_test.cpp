@@ -1,6 +1,7 @@
 #include "host/ui/save_menu.h"
 
 #include <gtest/gtest.h>
+#include <ctype.h>
 #include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -622,6 +623,59 @@ TEST_F(SaveMenu, ASlotThatIsNotARegularFileIsShownUnusableAndRefused) {
     EXPECT_STREQ(hud_toast_text(), ("Slot 2 not loaded: " + std::string(c.what)).c_str());
     rmdir(path(1).c_str());
     unlink(path(1).c_str());
+  }
+}
+
+// A refusal too long for one line of the menu is shown whole: wrapped at
+// its spaces over the lines above the status line, a word longer than a
+// line cut between letters, never dropped.
+std::string g_load_error;
+const char* load_error() { return g_load_error.c_str(); }
+
+TEST_F(SaveMenu, ALongLoadRefusalIsShownWhole) {
+  const std::string word(70, 'W');
+  struct Case {
+    const char* what;
+    std::string reason;
+    std::vector<std::string> lines;  // as drawn, top to bottom
+  } const cases[] = {
+      {"fits one line", "bad magic", {"SLOT 1 NOT LOADED: BAD MAGIC"}},
+      {"three lines at spaces",
+       "the state was saved by another version of the game image and its machine section does not match this one",
+       {"SLOT 1 NOT LOADED: THE STATE WAS SAVED BY ANOTHER VERSION",
+        "OF THE GAME IMAGE AND ITS MACHINE SECTION DOES NOT MATCH", "THIS ONE"}},
+      {"a word longer than a line", word,
+       {"SLOT 1 NOT LOADED:", std::string(59, 'W'), std::string(11, 'W')}},
+      {"a letter where the line ends", std::string(58, 'W') + "\xC3\xA9X",
+       {"SLOT 1 NOT LOADED:", std::string(58, 'W'), "\xC3\xA9X"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_load_error = c.reason;
+    const SaveMenuFileOps ops = {nullptr, slot_path, save_file, load_file, load_error};
+    state_menu_file_ops_set(&ops);
+    ASSERT_TRUE(slot_save(0));
+    ASSERT_TRUE(state_menu_open(0));
+    g_fail_load = true;
+    testing::internal::CaptureStdout();
+    state_menu_pump(A, 10);
+    testing::internal::GetCapturedStdout();
+    g_fail_load = false;
+    ASSERT_TRUE(state_menu_is_open());
+    std::string upper = c.reason;
+    for (char& ch : upper) ch = (char)toupper((unsigned char)ch);
+    EXPECT_EQ(std::string(state_menu_status()), "SLOT 1 NOT LOADED: " + upper);
+    const uint32_t* canvas = state_menu_canvas(nullptr, nullptr);
+    ASSERT_NE(canvas, nullptr);
+    const int n = (int)c.lines.size();
+    for (int i = 0; i < n; i++)
+      expect_text(canvas, 20, 436 - 14 * (n - 1 - i), c.lines[i].c_str(), 0xFFFFD24Du, 0xFF171B25u, "status");
+    if (n == 1)
+      expect_text(canvas, 20, 422, "KEYS: ARROWS SLOT  X LOAD  S SAVE  ESC BACK  Q QUICK", 0xFFB8BDC8u, 0xFF171B25u,
+                  "help under a short status");
+    state_menu_pump(0, 20);
+    state_menu_close();
+    state_menu_file_ops_set(&ops_);
   }
 }
 

@@ -1,6 +1,8 @@
 // The console services on the machine: overclock arithmetic and its
 // per-field counters, the APU-port observer chains, the BMP header and the
 // frame copy with its single-file dump.
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -223,6 +225,33 @@ TEST(FrameCopyTest, CopiesRowsAndDumpsOneFileAtTheFrame) {
     return bad;
   });
   EXPECT_EQ(r.status, 0) << r.err;
+  rmdir(dir);
+}
+
+// A dump folder's BMP cut by a file-size limit is removed and named once
+// with the reason; no later BMP is written and the frames go on.
+TEST(FrameCopyTest, ABmpCutByAFileSizeLimitIsRemovedAndNamedOnce) {
+  char dir[] = "/tmp/services_bmp_XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string cut = std::string(dir) + "/frame_000000.bmp";
+  const ChildResult r = run_in_child([&] {
+    setenv("QUILLON_FRAME_BMP_DIR", dir, 1);
+    setenv("QUILLON_FRAME_BMP_STEP", "1", 1);
+    signal(SIGXFSZ, SIG_IGN);
+    const struct rlimit limit = {4096, 4096};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 9;
+    std::vector<uint32_t> src(64 * 64, 0x00123456), dst(64 * 64);
+    for (int frame = 0; frame < 3; frame++) {
+      console_seam_log()->frame_number = frame;
+      frame_copy_and_dump(dst.data(), 64 * 4, src.data(), 64, 64);
+    }
+    return dst[0] == src[0] ? 0 : 8;
+  });
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "[frame_bmp] cannot write '" + cut + "': File too large; no more BMPs are written\n");
+  struct stat st;
+  EXPECT_NE(stat(cut.c_str(), &st), 0);
+  EXPECT_NE(stat((std::string(dir) + "/frame_000001.bmp").c_str(), &st), 0);
   rmdir(dir);
 }
 

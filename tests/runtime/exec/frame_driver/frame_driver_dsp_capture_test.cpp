@@ -2,6 +2,8 @@
 // setting is read once per process, so every case runs in a child that has
 // run no field before.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -67,15 +69,43 @@ TEST(DspCaptureTest, AnOverwrittenSpanEndsTheRun) {
   EXPECT_NE(r.err.find("[dsp_capture] invalid epoch or overwritten sample span\n"), std::string::npos) << r.err;
 }
 
-TEST(DspCaptureTest, AnUnopenableFileEndsTheRun) {
-  const ChildResult r = run_in_child([] {
-    setenv("QUILLON_DSPOUT", "/nonexistent-dir/out.raw", 1);
-    if (!fd::start(fd::image("fd_bars"))) return 10;
-    fd::field();
-    return 0;
-  });
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("[dsp_capture] cannot open requested output\n"), std::string::npos) << r.err;
+// A file that cannot be opened or stops taking samples is named with its
+// reason once, and the fields run on without the capture.
+TEST(DspCaptureTest, AFileThatCannotBeOpenedOrWrittenIsNamedAndTheGamePlaysOn) {
+  char dir[] = "/tmp/dspout_dir_XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string missing = std::string(dir) + "/absent/out.raw";
+  const std::string limited = std::string(dir) + "/out.raw";
+  struct Case {
+    const char* what;
+    std::string path;
+    rlim_t size_limit;  // RLIM_INFINITY: none
+    std::string line;
+  } const cases[] = {
+      {"a missing folder", missing, RLIM_INFINITY,
+       "[dsp_capture] cannot open " + missing + ": No such file or directory; the capture stops, the game plays on\n"},
+      {"a file-size limit", limited, 4096,
+       "[dsp_capture] cannot write " + limited + ": File too large; the capture stops, the game plays on\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ChildResult r = run_in_child([&] {
+      setenv("QUILLON_DSPOUT", c.path.c_str(), 1);
+      if (c.size_limit != RLIM_INFINITY) {
+        signal(SIGXFSZ, SIG_IGN);
+        const struct rlimit limit = {c.size_limit, c.size_limit};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 9;
+      }
+      if (!fd::start(fd::image("fd_bars"))) return 10;
+      for (int i = 0; i < 20; i++) fd::field();
+      return 0;
+    });
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find(c.line), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("[dsp_capture]"), r.err.rfind("[dsp_capture]")) << "said more than once: " << r.err;
+  }
+  unlink(limited.c_str());
+  rmdir(dir);
 }
 
 }  // namespace
