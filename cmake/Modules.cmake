@@ -40,6 +40,7 @@ function(quillon_test name)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}"
       WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}" ENVIRONMENT "${env}")
+    quillon_test_home(${name})
     return()
   endif()
   math(EXPR last "${T_SHARDS} - 1")
@@ -49,7 +50,21 @@ function(quillon_test name)
     set_tests_properties(${name}_${n} PROPERTIES LABELS "${T_LABELS}"
       WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
       ENVIRONMENT "${env};GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${i}")
+    quillon_test_home(${name}_${n})
   endforeach()
+endfunction()
+
+# quillon_test_home(<test>)
+# Each test runs with a home folder of its own in the build tree and the XDG
+# base folders unset, so the files of the user who runs the tests (a
+# remembered image, settings, saves in ~/.local/share) never reach a test,
+# and no test leaves its files there. A separate property: the tests that
+# set ENVIRONMENT later replace only that.
+function(quillon_test_home test)
+  set(home "${CMAKE_BINARY_DIR}/test-homes/${test}")
+  file(MAKE_DIRECTORY "${home}")
+  set_tests_properties(${test} PROPERTIES ENVIRONMENT_MODIFICATION
+    "HOME=set:${home};XDG_CONFIG_HOME=unset:;XDG_DATA_HOME=unset:;XDG_STATE_HOME=unset:;XDG_CACHE_HOME=unset:")
 endfunction()
 
 # quillon_write_if_changed(<path> <content>)
