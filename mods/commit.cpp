@@ -143,6 +143,8 @@ extern "C" int32_t snes_mod_runtime_save_preferences_c(void) {
   return guarded("snes_mod_runtime_save_preferences_c", 0, [] {
     ModRuntimeState& s = mod_runtime_state();
     if (!s.initialized) return 0;
+    // A save that would change nothing writes nothing, as a start does.
+    if (mod_state_unchanged(s)) return 1;
     return write_mod_state(s, &s.last_error) ? 1 : 0;
   });
 }

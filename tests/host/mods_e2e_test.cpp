@@ -175,6 +175,35 @@ TEST_F(ModsE2E, ARefusedPlanNamesThePackageAndTheFeature) {
       << r.out << r.err;
 }
 
+// A choice made in the launcher is kept when it closes without Play, as its
+// settings are: the next start without the launcher plays with it. A close
+// that changed nothing writes nothing.
+TEST_F(ModsE2E, TheLaunchersChoicesAreKeptWhenItClosesWithoutPlay) {
+  sha_ = image_sha256();
+  std::filesystem::create_directories(path("mods/preloaded/packages/test.counter/1.0"));
+  write(path("mods/preloaded/packages/test.counter/1.0/manifest.toml"),
+        "format_version = 1\nid = \"test.counter\"\nversion = \"1.0\"\nname = \"Counter\"\n[[target]]\n"
+        "game_id = \"mods-host\"\nrom_sha256 = \"" + sha_ + "\"\n[[feature]]\nid = \"count\"\nname = \"Count\"\n"
+        "[[plugin]]\nfeature = \"count\"\nid = \"test.frame-counter\"\n");
+  write(path("t.ini"), entry_test_config());
+  const std::string state = path("mods/preloaded/state.toml");
+  for (const char* choice : {"test.counter/none", "test.counter/count"}) {
+    const ChildResult r = run_child(MODS_HOST_EXE, {"--config", "t.ini", "--launcher"}, dir_,
+                                    {{"MODS_HOST_SHA256", sha_.c_str()}, {"MODS_HOST_LAUNCHER_CHOICE", choice},
+                                     {"SDL_VIDEODRIVER", nullptr}, {"QUILLON_NO_LAUNCHER", nullptr}});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.err.find("exit: player quit from the launcher"), std::string::npos) << r.err;
+    EXPECT_EQ(count(r.err, "cannot be kept"), 0u) << r.err;
+    if (std::string(choice) == "test.counter/none") {
+      EXPECT_FALSE(std::filesystem::exists(state)) << "a close that changed nothing writes nothing";
+    }
+  }
+  EXPECT_NE(read(state).find("id = \"count\"\nenabled = true\n"), std::string::npos) << read(state);
+  const ChildResult r = run(WIRING_PADS_IMAGE, "30");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(read(count_file_), "30\n") << r.out << r.err;
+}
+
 // Installed through the provider's install slot, enabled in "state.toml",
 // committed and activated by the host: the plugin's frame callback runs
 // once per field, and never while the feature is off.
