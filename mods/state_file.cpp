@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <optional>
 #include <set>
-#include <sstream>
 
 #include "host/base/text_util.h"
 #include "modcore/archive/digest.h"

@@ -79,8 +79,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   write_file(g_state, input);
   start();
   if (mods::mod_state_refusal(mods::mod_runtime_state())) {
-    // A file its reader does not take (UTF-16) is never written.
-    if (snes_mod_runtime_save_preferences_c() != 0 || read_file(g_state) != input) std::abort();
+    // A file its reader does not take (UTF-16) is never written: a save
+    // with nothing to keep writes nothing, a write is refused.
+    snes_mod_runtime_save_preferences_c();
+    std::string error;
+    if (mods::write_mod_state(mods::mod_runtime_state(), &error) || read_file(g_state) != input) std::abort();
     return 0;
   }
   const std::string first = save();
