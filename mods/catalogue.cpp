@@ -171,12 +171,34 @@ bool mod_runtime_initialize(const fs::path& root, const std::string& game_id, co
   return true;
 }
 
+namespace {
+
+// A version listed from the user's packages folder whose folder is gone.
+bool removed_meanwhile(const ModRuntimeState& s, const std::string& package_id, const std::string& version) {
+  const auto versions = s.packages.find(package_id);
+  if (versions == s.packages.end()) return false;
+  const auto listed = versions->second.find(version);
+  if (listed == versions->second.end() || listed->second.engine_owned || shipped_version(s, listed->second))
+    return false;
+  std::error_code ec;
+  return fs::symlink_status(listed->second.root, ec).type() == fs::file_type::not_found;
+}
+
+}  // namespace
+
 int32_t provider_remove(void*, const char* package_id, const char* version) {
   return guarded("provider_remove", 0, [&] {
     ModRuntimeState& s = mod_runtime_state();
     if (!package_id || !version) return 0;
     if (!plain_name(package_id) || !plain_name(version)) {
       s.last_error = "Cannot remove package version.";
+      return 0;
+    }
+    if (removed_meanwhile(s, package_id, version)) {
+      // Another window removed it: the list is read again.
+      std::string text;
+      if (scan_package_catalogue(s, &text)) refresh_resolution(s);
+      s.last_error = std::string(package_id) + " " + version + " is no longer installed.";
       return 0;
     }
     if (const ModPackageVersion* active = active_version(s, package_id)) {

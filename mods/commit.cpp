@@ -84,7 +84,10 @@ bool commit_mod_plan(ModRuntimeState& s, const std::string& image_path, std::str
     s.last_error = kResolveConflicts;
     return refuse(s, error);
   }
-  if (!mod_state_unchanged(s) && !write_mod_state(s, &s.last_error)) return refuse(s, error);
+  // A refused state file keeps the session's choices out of it; the start
+  // note says so, and Play goes on with them.
+  if (!mod_state_refusal(s) && !mod_state_unchanged(s) && !write_mod_state(s, &s.last_error))
+    return refuse(s, error);
   s.activation_plan = s.resolution;
   std::string pack;
   if (!choose_msu1_pack(s, pack, refused_feature)) return refuse(s, error);
@@ -140,6 +143,8 @@ extern "C" int32_t snes_mod_runtime_save_preferences_c(void) {
   return guarded("snes_mod_runtime_save_preferences_c", 0, [] {
     ModRuntimeState& s = mod_runtime_state();
     if (!s.initialized) return 0;
+    // A save that would change nothing writes nothing, as a start does.
+    if (mod_state_unchanged(s)) return 1;
     return write_mod_state(s, &s.last_error) ? 1 : 0;
   });
 }

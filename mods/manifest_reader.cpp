@@ -2,8 +2,10 @@
 // The checks after the last line are in manifest_checks.cpp.
 #include <cstdlib>
 
+#include "host/base/text_util.h"
 #include "mods/manifest.h"
 #include "mods/manifest_checks.h"
+#include "mods/manifest_syntax.h"
 #include "modcore/archive/manifest_lexer.h"
 #include "runtime/file/regular_file.h"
 
@@ -31,7 +33,7 @@ class Reader {
       case lexer::Line::header: return header(l.name);
       case lexer::Line::key_value:
         if (!field(l.key, l.value))
-          return fail("invalid or unsupported manifest field '" + std::string(l.key) + "' on line " +
+          return fail("invalid or unsupported manifest field '" + shown_manifest_text(l.key) + "' on line " +
                       std::to_string(number_));
         return true;
     }
@@ -73,7 +75,7 @@ class Reader {
       p_.patches.emplace_back();
       section_ = Section::patch;
     } else {
-      return fail("unsupported manifest section [[" + std::string(name) + "]]");
+      return fail("unsupported manifest section [[" + shown_manifest_text(name) + "]]");
     }
     return true;
   }
@@ -292,14 +294,17 @@ class Reader {
 }  // namespace
 
 bool load_package_manifest_text(std::string_view text, ModPackageVersion& package, std::string& error) {
-  Reader reader(package, error);
-  size_t start = 0;
-  while (start < text.size()) {
-    const size_t lf = text.find('\n', start);
-    const size_t end = lf == std::string_view::npos ? text.size() : lf;
-    if (!reader.line(text.substr(start, end - start))) return false;
-    start = end + 1;
+  // Read as bytes, UTF-16 would be refused for a field the line cannot show.
+  if (const char* why = unread_encoding(text.data(), text.size())) {
+    error = std::string("manifest is ") + why;
+    return false;
   }
+  // Lines as the settings files split them: a leading byte-order mark is no
+  // part of the first key, and CR-only line ends end lines.
+  const size_t mark = utf8_bom_length(text.data(), text.size());
+  Reader reader(package, error);
+  for (const TextLine& l : split_text_lines(text.data() + mark, text.size() - mark))
+    if (!reader.line(l.text)) return false;
   return reader.finish();
 }
 

@@ -1,7 +1,9 @@
 #include "mods/manifest_syntax.h"
 
 #include <algorithm>
+#include <cstdio>
 
+#include "host/base/utf8_text.h"
 #include "modcore/archive/manifest_lexer.h"
 
 namespace mods {
@@ -161,5 +163,47 @@ bool hex_to_bytes(std::string_view text, uint8_t* out, size_t n) {
 }
 
 std::string path_to_string(const std::filesystem::path& path) { return path.native(); }
+
+namespace {
+
+uint32_t code_point(const unsigned char* c, size_t length) {
+  if (length == 1) return c[0];
+  uint32_t cp = c[0] & (0x7Fu >> length);
+  for (size_t i = 1; i < length; i++) cp = cp << 6 | (c[i] & 0x3Fu);
+  return cp;
+}
+
+// Characters that draw nothing, or move or break the line around them.
+bool hidden_character(uint32_t cp) {
+  return cp < 0x20 || (cp >= 0x7F && cp < 0xA0) || cp == 0xAD || cp == 0x61C || cp == 0x180E ||
+         (cp >= 0x200B && cp <= 0x200F) || (cp >= 0x2028 && cp <= 0x202E) || (cp >= 0x2060 && cp <= 0x206F) ||
+         cp == 0xFEFF || (cp >= 0xFFF9 && cp <= 0xFFFB) || (cp >= 0xE0000 && cp <= 0xE007F);
+}
+
+}  // namespace
+
+std::string shown_manifest_text(std::string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size();) {
+    // utf8_character_length reads a NUL as the end of the text.
+    const size_t length = text[i] ? utf8_character_length(text.data() + i, text.size() - i) : 1;
+    char name[16];
+    if (length == 0) {
+      std::snprintf(name, sizeof name, "<0x%02X>", (unsigned)(unsigned char)text[i]);
+      out += name;
+      i++;
+      continue;
+    }
+    const uint32_t cp = code_point(reinterpret_cast<const unsigned char*>(text.data() + i), length);
+    if (hidden_character(cp)) {
+      std::snprintf(name, sizeof name, "<U+%04X>", (unsigned)cp);
+      out += name;
+    } else {
+      out.append(text.data() + i, length);
+    }
+    i += length;
+  }
+  return out;
+}
 
 }  // namespace mods

@@ -46,5 +46,9 @@ bool is_sha256_hex(std::string_view text);
 // before a bad digit are already written.
 bool hex_to_bytes(std::string_view text, uint8_t* out, size_t n);
 std::string path_to_string(const std::filesystem::path& path);
+// Text of a manifest as a refusal quotes it: control and invisible
+// characters (a byte-order mark, a zero-width space) as "<U+FEFF>", a byte
+// that is no UTF-8 as "<0xFF>", the rest as it is.
+std::string shown_manifest_text(std::string_view text);
 
 }  // namespace mods

@@ -75,6 +75,9 @@ int32_t snes_mod_runtime_feature_enabled_c(const char* package_id, const char* f
  * QUILLON_MSU1, so only the main thread calls it, before the game's threads
  * start. */
 int32_t snes_mod_runtime_commit_c(const char* image_path);
+/* Writes the preferences to the state file when that changes it (the
+ * launcher's choices when it closes without Play); 0 with the last error
+ * when the write fails or the file is refused. */
 int32_t snes_mod_runtime_save_preferences_c(void);
 /* A temporary configuration: choices change for a while, the state file
  * keeps the user's own (with resource paths picked meanwhile). */

@@ -11,6 +11,7 @@
 #include "mods/provider.h"
 #include "mods/resolve.h"
 #include "mods/resources.h"
+#include "mods/state_file.h"
 #include "runtime/exec/coverage/coverage.h"
 
 namespace mods {
@@ -282,7 +283,10 @@ int32_t provider_feature_enable(void*, const char* package_id, const char* featu
     if (!f) {
       // A feature left enabled whose package is gone can still be turned off.
       if (enable || !package_id || !feature_id || !turn_off_missing_feature(s, package_id, feature_id)) return 0;
-      return changed(s);
+      // Kept at once: its notice leaves the view now, and must not come
+      // back at the next start, whether or not Play follows.
+      changed(s);
+      return mod_state_unchanged(s) || write_mod_state(s, &s.last_error) ? 1 : 0;
     }
     if (enable)
       enable_feature(s, *v, *f, 0);

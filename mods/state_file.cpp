@@ -6,12 +6,13 @@
 #include <cstdlib>
 #include <optional>
 #include <set>
-#include <sstream>
 
+#include "host/base/text_util.h"
 #include "modcore/archive/digest.h"
 #include "modcore/archive/manifest_lexer.h"
 #include "runtime/file/atomic_file.h"
 #include "runtime/file/regular_file.h"
+#include "runtime/file/user_file.h"
 
 namespace mods {
 
@@ -153,10 +154,12 @@ std::string render(const Shared& shared, const Prefs& prefs) {
 namespace {
 
 void parse_state(const ModRuntimeState& catalog, const std::string& text, Prefs& prefs, Shared& shared) {
-  std::istringstream in(text);
   Cursor c;
-  std::string raw;
-  while (std::getline(in, raw)) {
+  // Lines as the settings files split them: a leading byte-order mark
+  // skipped, CR-only line ends taken.
+  const size_t mark = utf8_bom_length(text.data(), text.size());
+  for (const TextLine& l : split_text_lines(text.data() + mark, text.size() - mark)) {
+    const std::string& raw = l.text;
     const std::string_view line = modcore::lexer::trim(modcore::lexer::strip_comment(raw));
     if (line.empty()) continue;
     if (line == "[[shared_resource]]") {
@@ -201,6 +204,13 @@ std::optional<std::string> text_on_disk(const ModRuntimeState& s, std::string* e
   }
   std::string text(reinterpret_cast<const char*>(bytes), (size_t)size);
   std::free(bytes);
+  // Read as nothing, it would be rewritten with nothing but this run's
+  // choices: it is refused and never written by this process.
+  if (const char* why = unread_encoding(text.data(), text.size())) {
+    user_file_refuse(path.c_str(), why);
+    return std::nullopt;
+  }
+  user_file_accept(path.c_str());
   return text;
 }
 
@@ -240,12 +250,19 @@ void unflatten(const Flat& flat, Shared& shared, Prefs& prefs) {
 
 }  // namespace
 
+const char* mod_state_refusal(const ModRuntimeState& s) {
+  return user_file_refusal((s.root / "state.toml").c_str());
+}
+
 bool read_mod_state(ModRuntimeState& s, std::string* error) {
   s.state_text.reset();
   s.state_base.reset();
   std::string text;
   s.state_text = text_on_disk(s, &text);
   if (!text.empty()) return fail(error, text);
+  if (const char* why = mod_state_refusal(s))
+    s.start_notes.push_back(path_to_string(s.root / "state.toml") + " is " + why +
+                            ": mod choices are not read from it or kept in it, and it is left as it is");
   if (s.state_text) parse_state(s, *s.state_text, s.preferences, s.shared_resource_paths);
   s.state_base = flatten(s.shared_resource_paths, s.preferences);
   return true;
@@ -330,6 +347,8 @@ bool mod_state_unchanged(const ModRuntimeState& s) {
 }
 
 bool write_mod_state(ModRuntimeState& s, std::string* error) {
+  if (const char* why = mod_state_refusal(s))
+    return fail(error, "mod choices cannot be kept in " + path_to_string(s.root / "state.toml") + ", which is " + why);
   std::error_code ec;
   fs::create_directories(s.root, ec);
   const fs::path target = s.root / "state.toml";

@@ -10,8 +10,12 @@ namespace mods {
 
 // Fills `preferences` and `shared_resource_paths` from <root>/state.toml; a
 // missing file reads as empty; anything but a regular file is refused.
+// A file in an encoding it does not read (UTF-16) is refused: its reading
+// adds a start note naming it, and it is never written.
 bool read_mod_state(ModRuntimeState& state, std::string* error);
 bool write_mod_state(ModRuntimeState& state, std::string* error);
+// Why the file is not written (it was refused when read), or null.
+const char* mod_state_refusal(const ModRuntimeState& state);
 // Whether writing now would change nothing: the file already holds this
 // text, or there is no file and nothing in the preferences needs one.
 bool mod_state_unchanged(const ModRuntimeState& state);

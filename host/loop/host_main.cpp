@@ -14,6 +14,7 @@
 #include "gpu/presenter/presenter.h"
 #include "host/base/hangup.h"
 #include "host/base/host_log.h"
+#include "host/base/write_failure.h"
 #include "host/base/host_paths.h"
 #include "host/base/session_log.h"
 #include "host/base/terminal.h"
@@ -258,6 +259,12 @@ int launcher_decision(const GameDescriptor* d, const char* cli_image, const char
   host_log("launcher: action=%d rom=%s", action, result[0] ? result : "(none)");
   if (action == LAUNCHER_ENTRY_NO_LAUNCHER) return -1;
   launcher_apply_settings(&settings, g_host.config_path);
+  // The Mods view's choices are kept as its settings are; Play's commit
+  // writes them on the way into the game.
+  if (action != LAUNCHER_ENTRY_LAUNCH && g_host.mods_available && g_runtime.mods_save_choices &&
+      !g_runtime.mods_save_choices())
+    write_failure_tell("mods: the Mods view's choices are not kept: %s",
+                       g_runtime.mods_last_error ? g_runtime.mods_last_error() : "");
   if (action == LAUNCHER_ENTRY_QUIT) {
     host_log("exit: player quit from the launcher");
     return 0;

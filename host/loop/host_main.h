@@ -83,6 +83,9 @@ typedef struct HostRuntime {
   void (*mods_activate)(void);
   /* Commit before Play for the resolved image; 0 rejects the plan. */
   int32_t (*mods_commit)(const char* image_path);
+  /* Keeps the Mods view's choices in the state file when the launcher
+   * closes without Play; 0 (the last error says why) when they cannot be. */
+  int32_t (*mods_save_choices)(void);
   /* The runtime's provider table for the launcher, once it is initialised. */
   const struct RecompLauncherCModProvider* (*mods_launcher_provider)(void);
   /* Replay recording and playback, used only for a title with a replay

@@ -442,6 +442,7 @@ extern "C" void host_runtime_use_machine(void) {
   rt.mods_set_known_roms = snes_mod_runtime_set_known_roms;
   rt.mods_initialize = snes_mod_runtime_initialize_shipped_c;
   rt.mods_commit = snes_mod_runtime_commit_c;
+  rt.mods_save_choices = snes_mod_runtime_save_preferences_c;
   rt.mods_launcher_provider = snes_mod_runtime_provider;
   rt.replay_set_descriptor = replay_set_descriptor;
   rt.replay_parse_args = replay_parse_args;

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include <SDL3/SDL_stdinc.h>
+
 #include "imgui.h"
 #include "launcher/ui/helpers.h"
 #include "launcher/ui/open_url.h"
@@ -98,8 +100,10 @@ bool mod_package_matches_search(const char* query, const RecompLauncherCModPacka
   std::string all = field(pkg->name, sizeof pkg->name) + " " + field(pkg->id, sizeof pkg->id) + " " +
                     field(pkg->author, sizeof pkg->author) + " " +
                     field(pkg->description, sizeof pkg->description);
-  std::string q = query;
-  for (char& c : all) c = (char)std::tolower((unsigned char)c);
-  for (char& c : q) c = (char)std::tolower((unsigned char)c);
-  return all.find(q) != std::string::npos;
+  return launcher_search_finds(all, query);
+}
+
+bool launcher_search_finds(const std::string& text, const char* query) {
+  // SDL's search folds case by the Unicode case-folding table.
+  return query && SDL_strcasestr(text.c_str(), query) != nullptr;
 }

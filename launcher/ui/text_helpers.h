@@ -27,8 +27,13 @@ std::string qvx_ellipsize_right(const char* text, float max_width);
 void draw_mod_authors(const char* authors, const LauncherAuthorLink* links, int link_count,
                       const LauncherTheme* theme);
 
-/* True for a null or empty query, else whether the query occurs (ASCII case
- * folded) in name, id, author and description. */
+/* Whether query occurs in text, both case folded for every script ("özel"
+ * finds "Özel Müzik", "большой" finds "Большой мод"): the one rule of the
+ * mod lists' searches. */
+bool launcher_search_finds(const std::string& text, const char* query);
+
+/* True for a null or empty query, else whether the query occurs (case
+ * folded, launcher_search_finds) in name, id, author and description. */
 bool mod_package_matches_search(const char* query, const RecompLauncherCModPackage* package);
 
 #endif

@@ -1,3 +1,4 @@
+#include <optional>
 #include <set>
 
 #include "modcore/archive/zip_archive.h"
@@ -9,6 +10,11 @@ namespace {
 
 constexpr uint32_t kEndSignature = 0x06054B50;
 constexpr uint32_t kCentralSignature = 0x02014B50;
+constexpr uint32_t kZip64EndSignature = 0x06064B50;
+constexpr uint32_t kZip64LocatorSignature = 0x07064B50;
+constexpr size_t kZip64LocatorSize = 20;
+constexpr size_t kZip64EndSize = 56;
+constexpr uint16_t kZip64CountMarker = 0xFFFF;
 constexpr size_t kEndSize = 22;
 constexpr size_t kMaxComment = 65535;
 constexpr uint64_t kMaxEntries = 4096;
@@ -16,6 +22,23 @@ constexpr uint64_t kMaxExpanded = 268435456;  // 256 MiB
 
 uint16_t u16_at(const std::vector<uint8_t>& a, size_t at) { return (uint16_t)(a[at] | a[at + 1] << 8); }
 uint32_t u32_at(const std::vector<uint8_t>& a, size_t at) { return read_u32_le(a.data() + at); }
+
+uint64_t u64_at(const std::vector<uint8_t>& a, size_t at) {
+  return (uint64_t)u32_at(a, at) | (uint64_t)u32_at(a, at + 4) << 32;
+}
+
+// The entry count of an end record holding the ZIP64 marker: the ZIP64 end
+// record's count, which the locator right before the end record points at;
+// none when either is missing or out of place.
+std::optional<uint64_t> zip64_entry_count(const std::vector<uint8_t>& a, size_t end) {
+  if (end < kZip64LocatorSize) return std::nullopt;
+  const size_t locator = end - kZip64LocatorSize;
+  if (u32_at(a, locator) != kZip64LocatorSignature) return std::nullopt;
+  const uint64_t record = u64_at(a, locator + 8);
+  if (record > locator || locator - record < kZip64EndSize || u32_at(a, (size_t)record) != kZip64EndSignature)
+    return std::nullopt;
+  return u64_at(a, (size_t)record + 32);
+}
 
 bool fail(std::string* error, std::string text) {
   if (error) *error = std::move(text);
@@ -83,9 +106,15 @@ bool zip_read_central_directory(const std::vector<uint8_t>& a, std::vector<ZipEn
   if (end == SIZE_MAX) return fail(error, "ZIP end record is missing");
   const uint64_t count = u16_at(a, end + 10);
   const uint64_t dir_size = u32_at(a, end + 12), dir_offset = u32_at(a, end + 16);
-  if (count > kMaxEntries)
-    return fail(error, "ZIP archive has " + std::to_string(count) + " entries (at most " +
-                           std::to_string(kMaxEntries) + ")");
+  if (count > kMaxEntries) {
+    // The marker stands for a count too large for the end record.
+    std::string counted = std::to_string(count);
+    if (count == kZip64CountMarker) {
+      const std::optional<uint64_t> zip64 = zip64_entry_count(a, end);
+      counted = zip64 && *zip64 >= kZip64CountMarker ? std::to_string(*zip64) : "more than 65535";
+    }
+    return fail(error, "ZIP archive has " + counted + " entries (at most " + std::to_string(kMaxEntries) + ")");
+  }
   if (dir_offset + dir_size > size) return fail(error, "ZIP central directory is invalid");
 
   std::set<std::string> seen;

@@ -36,6 +36,14 @@ class ModsE2E : public HostTempDir {
                       image},
                      dir_, {{"MODS_HOST_SHA256", sha_.c_str()}, {"QUILLON_TEST_FRAME_COUNT_FILE", count_file_.c_str()}});
   }
+  // mods/preloaded/packages/<id>/1.0 with a target for this image, then
+  // the body.
+  void put_package(const std::string& id, const std::string& name, const std::string& body) {
+    std::filesystem::create_directories(path("mods/preloaded/packages/" + id + "/1.0"));
+    write(path("mods/preloaded/packages/" + id + "/1.0/manifest.toml"),
+          "format_version = 1\nid = \"" + id + "\"\nversion = \"1.0\"\nname = \"" + name + "\"\n[[target]]\n"
+          "game_id = \"mods-host\"\nrom_sha256 = \"" + sha_ + "\"\n" + body);
+  }
   std::string count_file_;
   std::string sha_;
 };
@@ -162,17 +170,39 @@ TEST_F(ModsE2E, AnotherImageIsRejectedOnlyWhileModsAreInUse) {
 // A refused plan on the terminal names the package, the feature and why.
 TEST_F(ModsE2E, ARefusedPlanNamesThePackageAndTheFeature) {
   sha_ = image_sha256();
-  std::filesystem::create_directories(path("mods/preloaded/packages/needy/1.0"));
-  write(path("mods/preloaded/packages/needy/1.0/manifest.toml"),
-        "format_version = 1\nid = \"needy\"\nversion = \"1.0\"\nname = \"Needy\"\n[[target]]\n"
-        "game_id = \"mods-host\"\nrom_sha256 = \"" + sha_ + "\"\n[[feature]]\nid = \"f\"\nname = \"F\"\n"
-        "default_enabled = true\nrequires = \"gone/feature\"\n");
+  put_package("needy", "Needy", "[[feature]]\nid = \"f\"\nname = \"F\"\ndefault_enabled = true\nrequires = \"gone/feature\"\n");
   const ChildResult r = run();
   EXPECT_EQ(r.status, 1) << r.out << r.err;
   EXPECT_EQ(count(r.err, "mods: plan rejected: package \"needy\", feature \"f\": Requires gone/feature, which is "
                          "not installed.\n"),
             1u)
       << r.out << r.err;
+}
+
+// A choice made in the launcher is kept when it closes without Play, as its
+// settings are: the next start without the launcher plays with it. A close
+// that changed nothing writes nothing.
+TEST_F(ModsE2E, TheLaunchersChoicesAreKeptWhenItClosesWithoutPlay) {
+  sha_ = image_sha256();
+  put_package("test.counter", "Counter",
+              "[[feature]]\nid = \"count\"\nname = \"Count\"\n[[plugin]]\nfeature = \"count\"\nid = \"test.frame-counter\"\n");
+  write(path("t.ini"), entry_test_config());
+  const std::string state = path("mods/preloaded/state.toml");
+  for (const char* choice : {"test.counter/none", "test.counter/count"}) {
+    const ChildResult r = run_child(MODS_HOST_EXE, {"--config", "t.ini", "--launcher"}, dir_,
+                                    {{"MODS_HOST_SHA256", sha_.c_str()}, {"MODS_HOST_LAUNCHER_CHOICE", choice},
+                                     {"SDL_VIDEODRIVER", nullptr}, {"QUILLON_NO_LAUNCHER", nullptr}});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.err.find("exit: player quit from the launcher"), std::string::npos) << r.err;
+    EXPECT_EQ(count(r.err, "cannot be kept"), 0u) << r.err;
+    if (std::string(choice) == "test.counter/none") {
+      EXPECT_FALSE(std::filesystem::exists(state)) << "a close that changed nothing writes nothing";
+    }
+  }
+  EXPECT_NE(read(state).find("id = \"count\"\nenabled = true\n"), std::string::npos) << read(state);
+  const ChildResult r = run(WIRING_PADS_IMAGE, "30");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(read(count_file_), "30\n") << r.out << r.err;
 }
 
 // Installed through the provider's install slot, enabled in "state.toml",

@@ -67,6 +67,43 @@ TEST(ZipRead, EntryCountLimit) {
   EXPECT_EQ(read(a.bytes).error, "ZIP archive has 4097 entries (at most 4096)");
 }
 
+// Past 65535 entries the end record holds the ZIP64 marker; the count is
+// in the ZIP64 end record its locator points at.
+TEST(ZipRead, Zip64EntryCount) {
+  struct Case {
+    const char* name;
+    bool locator, record;
+    uint64_t count;
+    const char* error;
+  };
+  for (const Case& c : {Case{"zip64 record", true, true, 70001, "ZIP archive has 70001 entries (at most 4096)"},
+                        Case{"no locator", false, true, 70001, "ZIP archive has more than 65535 entries (at most 4096)"},
+                        Case{"locator to nothing", true, false, 70001,
+                             "ZIP archive has more than 65535 entries (at most 4096)"},
+                        Case{"record below the marker", true, true, 12,
+                             "ZIP archive has more than 65535 entries (at most 4096)"}}) {
+    Archive plain = build({});
+    std::vector<uint8_t> bytes;
+    const size_t record = bytes.size();
+    zip_test::put32(bytes, c.record ? 0x06064B50 : 0x12345678);
+    for (int i = 0; i < 13; i++) zip_test::put32(bytes, 0);  // 52 more bytes of the ZIP64 end record
+    zip_test::set32(bytes, record + 32, (uint32_t)c.count);
+    zip_test::set32(bytes, record + 36, (uint32_t)(c.count >> 32));
+    if (c.locator) {
+      zip_test::put32(bytes, 0x07064B50);
+      zip_test::put32(bytes, 0);
+      zip_test::put32(bytes, (uint32_t)record);
+      zip_test::put32(bytes, 0);
+      zip_test::put32(bytes, 1);
+    }
+    const size_t end = bytes.size();
+    bytes.insert(bytes.end(), plain.bytes.begin(), plain.bytes.end());
+    zip_test::set16(bytes, end + 8, 0xFFFF);
+    zip_test::set16(bytes, end + 10, 0xFFFF);
+    EXPECT_EQ(read(bytes).error, c.error) << c.name;
+  }
+}
+
 TEST(ZipRead, NamesAndDirectories) {
   const Read r = read(build({named("Dir\\Sub\\File.bin"), named("docs/")}).bytes);
   ASSERT_TRUE(r.ok) << r.error;

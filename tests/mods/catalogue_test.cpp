@@ -85,6 +85,18 @@ TEST(Catalogue, Removal) {
   EXPECT_EQ(provider_remove(nullptr, "linked", "9"), 0);
   EXPECT_EQ(s.last_error, "Cannot remove package version.");
   EXPECT_TRUE(fs::exists(outside.root / "9" / "keep.txt"));
+
+  // Removed by another window since this one listed it: said so, and the
+  // list no longer holds it; its enabled features do not stand in the way.
+  tree.package("gone", "1", feature("f", "default_enabled = true\n"));
+  ASSERT_EQ(start(tree.root), "");
+  ASSERT_EQ(s.packages.count("gone"), 1u);
+  fs::remove_all(tree.root / "packages/gone");
+  EXPECT_EQ(provider_remove(nullptr, "gone", "1"), 0);
+  EXPECT_EQ(s.last_error, "gone 1 is no longer installed.");
+  EXPECT_EQ(s.packages.count("gone"), 0u);
+  EXPECT_EQ(provider_remove(nullptr, "gone", "1"), 0);
+  EXPECT_EQ(s.last_error, "Cannot remove package version.");
 }
 
 TEST(PackageVariants, RegisteredFromTheActiveVersion) {

@@ -236,6 +236,49 @@ TEST(PackageManifest, RefusalsNameTheFirstFault) {
   }
 }
 
+// Manifests saved by other editors: a byte-order mark and CR-only line ends
+// read as the plain text; UTF-16 named as such, not as a field.
+TEST(PackageManifest, MarksLineEndsAndEncodings) {
+  std::string cr_only = minimal();
+  for (char& c : cr_only)
+    if (c == '\n') c = '\r';
+  for (const std::string& text : {"\xEF\xBB\xBF" + minimal(), cr_only, "\xEF\xBB\xBF" + cr_only}) {
+    const Loaded r = load(text);
+    EXPECT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.package.id, load(minimal()).package.id);
+    EXPECT_EQ(r.package.features.size(), 1u);
+  }
+  auto utf16 = [](const std::string& mark, bool big) {
+    std::string out = mark;
+    for (char c : minimal()) {
+      if (big) out += '\0';
+      out += c;
+      if (!big) out += '\0';
+    }
+    return out;
+  };
+  struct Case {
+    std::string text, error;
+  };
+  const Case cases[] = {
+      {utf16("\xFF\xFE", false), "manifest is UTF-16 (little-endian) text, which this program does not read"},
+      {utf16("\xFE\xFF", true), "manifest is UTF-16 (big-endian) text, which this program does not read"},
+      {utf16("", false), "manifest is UTF-16 (little-endian) text, which this program does not read"},
+      // A mark past the first, a zero-width space, a control byte and a
+      // byte that is no UTF-8 are shown where they sit.
+      {"\xEF\xBB\xBF\xEF\xBB\xBF" "format_version = 1\n",
+       "invalid or unsupported manifest field '<U+FEFF>format_version' on line 1"},
+      {"na\xE2\x80\x8Bme = \"N\"\n", "invalid or unsupported manifest field 'na<U+200B>me' on line 1"},
+      {"na\x01me\xFF = \"N\"\n", "invalid or unsupported manifest field 'na<U+0001>me<0xFF>' on line 1"},
+      {"[[t\x7F\xC3\xA4" "ble]]\n", "unsupported manifest section [[t<U+007F>\xC3\xA4" "ble]]"},
+  };
+  for (const Case& c : cases) {
+    const Loaded r = load(c.text);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, c.error);
+  }
+}
+
 TEST(PackageManifest, OptionValues) {
   ModOption o;
   o.label = "Speed";

@@ -60,6 +60,12 @@ TEST(MissingFeature, NamedAtEveryStartUntilTurnedOff) {
   EXPECT_EQ(p.feature_enable(p.context, "demo.msu", "music", 0), 1);
   EXPECT_EQ(p.feature_enable(p.context, "never.seen", "x", 0), 0);
   ASSERT_EQ(listed().size(), 1u);
+  {
+    // Kept at once, with no Play and no save after it.
+    std::ifstream in(tree.root / "state.toml");
+    const std::string text(std::istreambuf_iterator<char>(in), {});
+    EXPECT_NE(text.find(enabled("demo.msu", "music", false)), std::string::npos) << text;
+  }
   std::string error;
   ASSERT_TRUE(write_mod_state(mod_runtime_state(), &error)) << error;
   ASSERT_EQ(start(tree.root), "");

@@ -3,7 +3,8 @@
 // shared and a per-feature resource). The preferences it leaves are saved
 // through the state writer; a second start-up and save must give the same
 // file (the writer's text is a fixed point), and nothing but "state.toml"
-// and the package folder may appear in the root.
+// and the package folder may appear in the root. A file in an encoding the
+// reader refuses is left byte for byte and its save refused.
 //
 // With QUILLON_FUZZ_SEED_DIR set, the first call writes seeds made by the
 // state writer.
@@ -15,6 +16,7 @@
 
 #include "mods/catalogue.h"
 #include "mods/mod_runtime.h"
+#include "mods/state_file.h"
 #include "tests/fuzz_files.h"
 
 namespace {
@@ -73,8 +75,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     install();
     seeds();
   }
-  write_file(g_state, std::string_view(reinterpret_cast<const char*>(data), size));
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  write_file(g_state, input);
   start();
+  if (mods::mod_state_refusal(mods::mod_runtime_state())) {
+    // A file its reader does not take (UTF-16) is never written: a save
+    // with nothing to keep writes nothing, a write is refused.
+    snes_mod_runtime_save_preferences_c();
+    std::string error;
+    if (mods::write_mod_state(mods::mod_runtime_state(), &error) || read_file(g_state) != input) std::abort();
+    return 0;
+  }
   const std::string first = save();
   start();
   if (save() != first) std::abort();

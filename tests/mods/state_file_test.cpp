@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "mods/catalogue.h"
+#include "mods/commit.h"
 #include "runtime/file/atomic_file.h"
 #include "tests/mods/mods_tree.h"
 
@@ -85,6 +86,56 @@ TEST_F(StateFile, ReaderRules) {
   EXPECT_EQ(f.values.at("opt"), "v # kept");
   EXPECT_EQ(f.values.at("stray"), "x");
   EXPECT_EQ(s().preferences.size(), 1u);
+}
+
+// Saved by another editor: a byte-order mark and CR-only line ends read as
+// plain lines; UTF-16 is named once at the start and left byte for byte.
+TEST_F(StateFile, MarksLineEndsAndUtf16) {
+  const std::string plain = "format_version = 1\n[[feature]]\npackage_id = \"p\"\nid = \"f\"\nenabled = true\n";
+  std::string cr_only = plain;
+  for (char& c : cr_only)
+    if (c == '\n') c = '\r';
+  for (const std::string& text : {"\xEF\xBB\xBF" + plain, cr_only}) {
+    put(text);
+    ASSERT_TRUE(read());
+    EXPECT_TRUE(s().preferences["p"].features["f"].enabled);
+    EXPECT_TRUE(s().start_notes.empty());
+  }
+  struct Case {
+    std::string mark;
+    bool big;
+    const char* named;
+  };
+  for (const Case& c : {Case{"\xFF\xFE", false, "UTF-16 (little-endian)"}, Case{"\xFE\xFF", true, "UTF-16 (big-endian)"},
+                        Case{"", false, "UTF-16 (little-endian)"}}) {
+    Tree tree;
+    tree_.root.swap(tree.root);  // a file of its own for each case
+    std::string utf16 = c.mark;
+    for (char ch : plain) {
+      if (c.big) utf16 += '\0';
+      utf16 += ch;
+      if (!c.big) utf16 += '\0';
+    }
+    put(utf16);
+    ASSERT_TRUE(read());
+    EXPECT_TRUE(s().preferences.empty());
+    const std::string path = (tree_.root / "state.toml").string();
+    ASSERT_EQ(s().start_notes.size(), 1u);
+    EXPECT_EQ(s().start_notes[0], path + " is " + c.named +
+                                      " text, which this program does not read: mod choices are not read from it "
+                                      "or kept in it, and it is left as it is");
+    s().preferences["p"].features["f"] = FeaturePreference{false, true, {}, {}};
+    std::string error;
+    EXPECT_FALSE(write_mod_state(s(), &error));
+    EXPECT_EQ(error, "mod choices cannot be kept in " + path + ", which is " + c.named +
+                         " text, which this program does not read");
+    s().initialized = true;
+    EXPECT_TRUE(commit_mod_plan(s(), "", &error, false)) << error;
+    std::ifstream in(tree_.root / "state.toml", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), utf16);
+    EXPECT_FALSE(fs::exists(tree_.root / "state.toml.tmp"));
+    tree_.root.swap(tree.root);
+  }
 }
 
 TEST_F(StateFile, OldResourceBlocksAndUninstalledPackages) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -188,11 +189,15 @@ void open_folder(LauncherModel* m, const std::string& folder, const std::string&
     return;
   }
   // The URI is the folder check's own: the one address opened unchecked.
-  const std::string failed = launcher_open_url(uri.c_str());
-  if (failed.empty())
+  const std::string failed = launcher_open_folder(uri.c_str());
+  if (failed.empty()) {
     status(m, label + " opened.");
-  else
-    status(m, "Could not open folder: " + failed);
+    return;
+  }
+  // The path, so that the user can open it by hand.
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(folder, ec);
+  status(m, "Could not open folder: " + failed + ". The folder is " + (ec ? folder : absolute.string()));
 }
 
 void draw_resource(LauncherModel* m, const RecompLauncherCModProvider* p, const LauncherTheme* t,

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "launcher/ui/text_helpers.h"
 #include "mods/option_overrides.h"
 
 namespace {
@@ -14,11 +15,6 @@ std::string field(const char* f, size_t size) { return std::string(f, strnlen(f,
 #define FIELD(rec, name) field((rec).name, sizeof (rec).name)
 
 bool same(const char* a, size_t size, const char* b) { return b && field(a, size) == b; }
-
-std::string lower(std::string s) {
-  for (char& c : s) c = (char)std::tolower((unsigned char)c);
-  return s;
-}
 
 }  // namespace
 
@@ -117,7 +113,7 @@ bool mod_feature_matches_search(const char* query, const RecompLauncherCModFeatu
                      FIELD(*f, status);
   if (f->experimental == 1) text += " EXPERIMENTAL";
   if (f->experimental == 2) text += " DEVELOPER";
-  return lower(text).find(lower(query)) != std::string::npos;
+  return launcher_search_finds(text, query);
 }
 
 std::string mod_feature_origin_line(const RecompLauncherCModFeature& f) {

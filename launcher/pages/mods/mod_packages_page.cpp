@@ -208,10 +208,9 @@ void draw_mod_packages(LauncherModel* m, const LauncherTheme* t) {
   }
   ImGui::SetNextItemWidth(300.0f);
   ImGui::InputTextWithHint("##mod_search", "Search mods and options...", m->mods_search, sizeof m->mods_search);
-  if (m->status_line[0]) {
-    ImGui::SameLine();
-    mod_coloured_text(t->warn, m->status_line, false);
-  }
+  // On a line of its own, wrapped: a refusal names its field, line or
+  // limit at the end, which the search box's row leaves no room for.
+  if (m->status_line[0]) mod_coloured_text(t->warn, m->status_line, true);
   if (m->mods_note && m->mods_note[0]) {
     // Packages cannot be used in this run: the page says why before the list.
     const std::string note = std::string("Mods are unavailable: ") + m->mods_note;

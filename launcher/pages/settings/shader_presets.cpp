@@ -171,7 +171,7 @@ void draw_shader_row(LauncherModel* m, const LauncherTheme* theme, float offset)
     // The URI is built here from the program's own folder: no link check.
     std::error_code abs_ec;
     const fs::path absolute = fs::absolute(shader_presets_root(), abs_ec);
-    launcher_open_url(file_uri_from_path(abs_ec ? shader_presets_root() : absolute.string()).c_str());
+    launcher_open_folder(file_uri_from_path(abs_ec ? shader_presets_root() : absolute.string()).c_str());
   }
   settings_tooltip("Open assets/shaders to add presets.");
   ImGui::SameLine(0, spacing);

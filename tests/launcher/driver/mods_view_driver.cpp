@@ -10,6 +10,7 @@
 
 #include <SDL3/SDL.h>
 
+#include "launcher/pages/mods/mod_options.h"
 #include "launcher/shell/window.h"
 #include "launcher/ui/entry_points.h"
 #include "launcher/ui/open_url.h"
@@ -68,6 +69,12 @@ void hook(void*, LauncherModel* model, LauncherWindow* w, int stage) {
     if (g.scenario == "drag" && w) push_drag_step(w);
     return;
   }
+  // "refused": at the third frame the Installed packages page is shown and
+  // an install is refused, as a picked archive's would be.
+  if (g.scenario == "refused" && g.frame == 3) {
+    model->mods_page_selection = 1;
+    on_mod_package_picked(model, model->mod_provider, "/archives/big.snesmod");
+  }
   g.status = model->status_line;
 }
 
@@ -97,6 +104,12 @@ bool mods_view_driver_setup(LauncherHostConfig* config) {
     ModTestFeature& f = p.add_feature("pkg", "f", "Numbers", "Group");
     RecompLauncherCModOption& o = p.add_option(f, "n", "Amount", 2, "10");
     o.min = 0, o.max = 100, o.step = 1, o.slider = 1;  // scale 0: the integer slider
+  } else if (g.scenario == "refused") {
+    p.add_feature("big", "f", "Big", "Group");
+    p.add_package("big", "Big package");
+    p.refuse = {"install"};
+    p.error = "Cannot install big.snesmod: expanded archive exceeds the size limit of 268435456 bytes (256 MiB) at "
+              "entry music/track-01.pcm";
   } else {
     std::fprintf(stderr, "launcher-driver: unknown mods fake %s\n", g.scenario.c_str());
     return false;

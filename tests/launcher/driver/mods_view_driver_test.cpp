@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <cstring>
+#include <map>
 #include <sstream>
 #include <vector>
 
@@ -88,6 +89,41 @@ TEST_F(ModsViewDriver, OpenFolderHandsTheDesktopTheFolderUri) {
 }  // namespace
 
 namespace {
+
+// An install's refusal wraps on the Installed packages page, whole, at the
+// smallest window and at the default one: as much of its ink is drawn at
+// both, and none of it touches the window's right edge.
+TEST_F(ModsViewDriver, AnInstallRefusalWrapsWholeAtEveryWindowSize) {
+  const LauncherTheme theme = default_palette();
+  struct Ink {
+    int pixels = 0, edge = 0, top = 1 << 30, bottom = -1;
+  };
+  std::map<std::string, Ink> inks;
+  for (const char* size : {"608x448", "1100x880"}) {
+    const std::string shot = dir_ + "/refused-" + size + ".png";
+    const ModsRun r =
+        mods_run("refused", std::string("size:") + size + ";view:mods;wait:6;shot:" + shot + ";quit");
+    EXPECT_EQ(r.status.rfind("Cannot install big.snesmod: ", 0), 0u) << r.status;
+    Shot s(shot);
+    ASSERT_NE(s.px, nullptr) << size;
+    Ink& ink = inks[size];
+    for (int y = 0; y < s.h; ++y)
+      for (int x = 0; x < s.w; ++x) {
+        if (!near(s.at(x, y), theme.warn)) continue;
+        ++ink.pixels;
+        ink.edge += x >= s.w - 12;
+        ink.top = std::min(ink.top, y);
+        ink.bottom = std::max(ink.bottom, y);
+      }
+  }
+  const Ink& small = inks["608x448"];
+  const Ink& large = inks["1100x880"];
+  ASSERT_GT(large.pixels, 50);  // the refusal is drawn
+  EXPECT_EQ(small.edge, 0);
+  EXPECT_EQ(large.edge, 0);
+  EXPECT_GT(small.pixels, large.pixels * 9 / 10) << "the refusal is cut at the smallest window";
+  EXPECT_GT(small.bottom - small.top, large.bottom - large.top) << "wrapped onto a second line";
+}
 
 TEST_F(ModsViewDriver, ADraggedNumberIsCommittedOnceOnRelease) {
   const ModsRun r = mods_run("drag", "view:mods;wait:40;quit");

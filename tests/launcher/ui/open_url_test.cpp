@@ -1,9 +1,15 @@
 // The one check every address the launcher opens passes, and the opener's
 // recording hook.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include "tests/scratch_folders.h"
 
 #include "launcher/ui/open_url.h"
 
@@ -72,6 +78,40 @@ TEST(LauncherOpenUrl, ProgramMadeFileAddressesPassAndAnEmptyOneIsAnError) {
   EXPECT_NE(launcher_open_url(nullptr), "");
   EXPECT_EQ(g_opened, std::vector<std::string>{"file:///tmp/game%20folder/"});
   launcher_set_open_url_hook(nullptr, nullptr);
+}
+
+// A folder's opener is waited for: its failure is told as one, with what
+// xdg-open's status means, and a missing opener is named.
+TEST(LauncherOpenFolder, TheOpenersAnswerIsTold) {
+  const std::filesystem::path bin = scratch_folders::make("/tmp/quillon_open_folder_XXXXXX");
+  ASSERT_FALSE(bin.empty());
+  const char* old_path = std::getenv("PATH");
+  const std::string kept = old_path ? old_path : "";
+  struct Case {
+    const char* script;  // null: no xdg-open on PATH
+    std::string answer;
+  };
+  const Case cases[] = {
+      {"exit 0", ""},
+      {"exit 3", "xdg-open found no program that opens folders (exit status 3)"},
+      {"exit 4", "the program xdg-open chose could not open the folder (exit status 4)"},
+      {"exit 9", "xdg-open failed (exit status 9)"},
+      {"kill -9 $$", "xdg-open was ended by signal 9"},
+      {"test \"$1\" = file:///x%20y || exit 1; exit 0", ""},  // the URI as one argument, untouched
+      {nullptr, "no opener (xdg-open) is installed"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(bin / "xdg-open");
+    if (c.script) {
+      std::ofstream(bin / "xdg-open") << "#!/bin/sh\n" << c.script << "\n";
+      ::chmod((bin / "xdg-open").c_str(), 0755);
+    }
+    ::setenv("PATH", bin.c_str(), 1);
+    EXPECT_EQ(launcher_open_folder("file:///x%20y"), c.answer) << (c.script ? c.script : "none");
+    ::setenv("PATH", kept.c_str(), 1);
+  }
+  EXPECT_EQ(launcher_open_folder(""), "There is no address to open.");
+  std::filesystem::remove_all(bin);
 }
 
 }  // namespace

@@ -177,6 +177,15 @@ TEST(LauncherTextHelpers, SearchMatchesAnyFieldIgnoringCase) {
   } cases[] = {{"ADA", true},   {"", true},        {nullptr, true},       {"hd-SPRITES", true},
                {"TITLE", true}, {"sprites hd", true}, {"bob", false}, {"lovelace redrawn", true}};
   for (const Case& c : cases) EXPECT_EQ(mod_package_matches_search(c.query, &p), c.match) << (c.query ? c.query : "null");
+  // Case folded for every script on both sides, not for ASCII alone.
+  std::strcpy(p.name, "\xC3\x96zel M\xC3\xBCzik");                                   // Özel Müzik
+  std::strcpy(p.description, "\xD0\x91\xD0\xBE\xD0\xBB\xD1\x8C\xD1\x88\xD0\xBE\xD0\xB9 mod");  // Большой mod
+  const Case folded[] = {{"\xC3\xB6zel", true},                                          // özel
+                         {"M\xC3\x9CZIK", true},                                         // MÜZIK
+                         {"\xD0\xB1\xD0\xBE\xD0\xBB\xD1\x8C\xD1\x88\xD0\xBE\xD0\xB9", true},  // большой
+                         {"\xD0\x91\xD0\x9E\xD0\x9B\xD0\xAC\xD0\xA8\xD0\x9E\xD0\x99", true},  // БОЛЬШОЙ
+                         {"\xD0\xBC\xD0\xB0\xD0\xBB\xD1\x8B\xD0\xB9", false}};                // малый
+  for (const Case& c : folded) EXPECT_EQ(mod_package_matches_search(c.query, &p), c.match) << c.query;
   // Texts that fill their fields without a terminator stay inside them.
   std::memset(p.author, 'x', sizeof p.author);
   EXPECT_TRUE(mod_package_matches_search("xxxx", &p));

@@ -84,6 +84,10 @@ TEST(ModSearch, MaturityAndRequiresTextAreSearched) {
   EXPECT_TRUE(mod_feature_matches_search("requires opengl", &f));
   EXPECT_TRUE(mod_feature_matches_search("VIDEO", &f));
   EXPECT_FALSE(mod_feature_matches_search("experimental", &f));
+  // The feature list folds case as the package list does, for every script.
+  RecompLauncherCModFeature named = feature("Musik", "m", "\xC3\x96zel M\xC3\xBCzik");  // Özel Müzik
+  EXPECT_TRUE(mod_feature_matches_search("\xC3\xB6zel", &named));                       // özel
+  EXPECT_TRUE(mod_feature_matches_search("M\xC3\x9CZIK", &named));                      // MÜZIK
   f.experimental = 1;
   EXPECT_TRUE(mod_feature_matches_search("experimental", &f));
   f.experimental = 2;
