@@ -208,13 +208,20 @@ TEST_F(PlayE2E, PlayWithoutASoundDeviceShowsTheErrorBox) {
   EXPECT_EQ(read(path("t.ini")).find("EnableAudio = 0"), std::string::npos) << "the setting is the player's to change";
 }
 
-// PLAY with a render driver that cannot start here (Xvfb has no Vulkan):
+// PLAY with a render driver that cannot start here (the Vulkan loader is
+// given an empty folder of drivers, whatever the machine has installed):
 // the game falls back to the default presentation and plays, and the box
 // names the driver and the reason, as the player is at no terminal.
 TEST_F(PlayE2E, PlayWithARendererThatCannotStartSaysSoInTheBox) {
   const std::string text = "[Graphics]\nMode7Enabled = 0\nRenderer = vulkan\n[Sound]\nEnableAudio = 0\n";
   write(path("t.ini"), text);
-  const ChildResult r = run(path("image.sfc"), "wait:3;play", {{"HOST_TEST_FATAL_BOX", "print"}});
+  const std::string none = path("no-vulkan-drivers");
+  mkdir(none.c_str(), 0755);
+  const ChildResult r = run(path("image.sfc"), "wait:3;play",
+                            {{"HOST_TEST_FATAL_BOX", "print"},
+                             {"VK_DRIVER_FILES", none.c_str()},
+                             {"VK_ICD_FILENAMES", none.c_str()},
+                             {"VK_ADD_DRIVER_FILES", nullptr}});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   const size_t box = r.err.find("host-test: fatal box \"");
   ASSERT_NE(box, std::string::npos) << r.err;
