@@ -147,9 +147,9 @@ TEST_F(PadsE2E, TwoPadsPlayTheirPlayersFromTheFileAPlayWrote) {
   }
 }
 
-// Each named source gets exactly its input: pad 0 presses from 20 to 40,
-// the Z key from 60 to 80 (a [KeyMap] Controls row of config.ini, and the
-// default keys).
+// Each named source, and the source of the older switches alone, gets
+// exactly its input: pad 0 presses from 20 to 40, the Z key from 60 to 80
+// (a [KeyMap] Controls row of config.ini, and the default keys).
 TEST_F(PadsE2E, EachNamedSourceGetsExactlyItsInput) {
   struct Case {
     const char* what;
@@ -157,17 +157,21 @@ TEST_F(PadsE2E, EachNamedSourceGetsExactlyItsInput) {
     bool pad_p1, pad_p2, key_p1;
   };
   const Case cases[] = {
-      {"player 1 Gamepad, player 2 Keyboard", "SourceP1 = 2\nSourceP2 = 1\n", true, false, false},
-      {"player 1 None, player 2 Gamepad", "SourceP1 = 0\nSourceP2 = 2\n", false, true, false},
-      {"player 1 Keyboard, player 2 None", "SourceP1 = 1\nSourceP2 = 0\n", false, false, true},
-      {"player 1 Keyboard + Gamepad", "SourceP1 = 5\nSourceP2 = 0\n", true, false, true},
+      {"player 1 Gamepad, player 2 Keyboard", "[Controller]\nSourceP1 = 2\nSourceP2 = 1\n", true, false, false},
+      {"player 1 None, player 2 Gamepad", "[Controller]\nSourceP1 = 0\nSourceP2 = 2\n", false, true, false},
+      {"player 1 Keyboard, player 2 None", "[Controller]\nSourceP1 = 1\nSourceP2 = 0\n", false, false, true},
+      {"player 1 Keyboard + Gamepad", "[Controller]\nSourceP1 = 5\nSourceP2 = 0\n", true, false, true},
+      // An older release's first config.ini: its player 1 had the keyboard
+      // and the first pad.
+      {"the older switches alone", "[GamepadMap]\nEnableGamepad1 = true\nEnableGamepad2 = true\n", true, false,
+       true},
   };
   const std::string script = "0 plug 0 4369;20 press 0 0;40 release 0 0;60 key 1 " + std::to_string(kZ) +
                              ";80 key 0 " + std::to_string(kZ);
   for (const char* keymap : {"", "[KeyMap]\nControls = Up,Down,Left,Right,Right Shift,Return,x,z,s,a,c,v\n"}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.what) + (keymap[0] ? ", Controls row in [KeyMap]" : ""));
-      const std::string config = std::string(kBase) + keymap + "[Controller]\n" + c.sources;
+      const std::string config = std::string(kBase) + keymap + c.sources;
       auto ports = run(config.c_str(), script);
       EXPECT_EQ(ports[30].p1 != 0, c.pad_p1) << log_;
       EXPECT_EQ(ports[30].p2 != 0, c.pad_p2) << log_;
