@@ -693,7 +693,7 @@ int resolve_image(const GameDescriptor* d) {
   // Launcher decision.
   bool resolved = false;
   {
-    const bool never = opt.input_script_path || opt.script_path || opt.framedump_dir || opt.paused;
+    const bool never = options_without_launcher(&opt) != nullptr;
     const char* hidden = window_system_hidden_driver(window_system_driver_env());
     const bool skip = never || (hidden && strcmp(hidden, "dummy") == 0) || opt.no_launcher || g_host.capture_mode ||
                       host_switches()->no_launcher || (!opt.launcher && cli_image);

@@ -323,11 +323,14 @@ TEST_F(PlayE2E, AnUnreadableNamedImageIsShownAndPlayStartsNothing) {
     EXPECT_EQ((r.out + r.err).find("launcher: action=0"), std::string::npos) << r.out << r.err;
     EXPECT_EQ(read(path("rom.cfg")), remembered);
   }
-  // Nothing named (an empty argument names nothing): the remembered image
-  // is the one shown, and it plays.
+  // An empty name names no file: refused, neither the remembered image nor
+  // the launcher starts.
+  write(path("rom.cfg"), remembered);
   const ChildResult r = run("", "wait:3;play");
-  EXPECT_EQ(r.status, 0) << r.out << r.err;
-  EXPECT_NE((r.out + r.err).find("launcher: action=0 rom=" + path("image.sfc")), std::string::npos) << r.out << r.err;
+  EXPECT_EQ(r.status, 2) << r.out << r.err;
+  EXPECT_EQ(r.err.rfind("an empty game image name was given: it names no file\n", 0), 0u) << r.err;
+  EXPECT_EQ((r.out + r.err).find("launcher: "), std::string::npos) << r.out << r.err;
+  EXPECT_EQ(read(path("rom.cfg")), remembered);
 }
 
 // Started in a folder whose path is past 1,100 bytes: a relative image name
