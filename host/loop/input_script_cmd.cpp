@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/base/host_log.h"
+#include "host/base/text_util.h"
 #include "host/loop/commands.h"
 #include "host/loop/main_loop.h"
 #include "host/ui/save_menu.h"
@@ -464,20 +465,19 @@ bool script_load(const char* path) {
   }
   // Every line is checked before the game starts; each refused one is named
   // with its line number, and one refusal refuses the whole script.
-  std::string text(reinterpret_cast<const char*>(bytes), (size_t)length);
+  // An editor's byte-order mark is no part of the first command, and a
+  // line end (LF, CRLF or a lone CR) no part of its line.
+  const char* text = reinterpret_cast<const char*>(bytes);
+  const size_t bom = utf8_bom_length(text, (size_t)length);
+  const std::vector<TextLine> lines = split_text_lines(text + bom, (size_t)length - bom);
   free(bytes);
-  // An editor's byte-order mark is no part of the first command.
-  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
   g_script.entries.reserve(64);
   int32_t wait = 0;
   int number = 0;
   bool refused = false;
-  for (size_t at = 0; at < text.size();) {
+  for (const TextLine& each : lines) {
     number++;
-    const size_t eol = text.find('\n', at);
-    const size_t end = eol == std::string::npos ? text.size() : eol;
-    const std::string line = text.substr(at, end - at);
-    at = end + 1;
+    const std::string& line = each.text;
     std::string why;
     ScriptEntry e{};
     bool made = false;
@@ -490,7 +490,6 @@ bool script_load(const char* path) {
       // control byte to the terminal.
       std::string shown = line.substr(0, kScriptLineLimit);
       if (line.size() > kScriptLineLimit) drop_cut_character(&shown);
-      if (!shown.empty() && shown.back() == '\r') shown.pop_back();
       mask_controls(&shown);
       mask_controls(&why);
       fprintf(stderr, "%s:%d: %s: %s\n", path, number, why.c_str(), shown.c_str());
