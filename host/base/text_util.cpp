@@ -341,3 +341,17 @@ std::string text_lines_end(const std::vector<TextLine>& lines) {
     if (!l.end.empty()) return l.end;
   return "\n";
 }
+
+void mask_control_bytes(std::string* text) {
+  for (char& c : *text)
+    if (((unsigned char)c < 0x20 && c != '\t') || c == 0x7F) c = '?';
+}
+
+void drop_cut_utf8_character(std::string* text) {
+  size_t lead = text->size();
+  while (lead > 0 && text->size() - lead < 4 && ((unsigned char)(*text)[lead - 1] & 0xC0) == 0x80) lead--;
+  if (lead == 0) return;
+  const unsigned char c = (unsigned char)(*text)[lead - 1];
+  const size_t want = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+  if (want > 1 && text->size() - (lead - 1) < want) text->resize(lead - 1);
+}

@@ -529,6 +529,13 @@ int read_command_line(int* argc, char*** argv) {
 // start as a refused command line does, before a window opens or any file
 // (the session log, a save) is written.
 int load_script(void) {
+  // --input-script's frame-indexed presses, in a window as in a capture.
+  if (const char* pads = g_host.options.input_script_path; pads && !input_script_load(pads)) {
+    host_log("exit: input script refused (%s); the game did not start", pads);
+    fflush(stdout);
+    fflush(stderr);
+    return 3;
+  }
   const char* path = g_host.options.script_path;
   if (!path) return -1;
   script_load(path);
@@ -545,6 +552,7 @@ int start_capture(void) {
   {
     CaptureOptions co;
     capture_options_from_host(&opt, &co);
+    co.script_path = nullptr;  // read with the command line
     terminal_echo_begin();
     g_host.capture_mode = capture_start(&co);
     terminal_echo_end();

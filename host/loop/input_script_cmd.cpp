@@ -111,24 +111,6 @@ bool count_word(const std::vector<std::string>& w, size_t i, long long lo, int f
   return true;
 }
 
-// Control bytes (a tab aside) shown as '?', so an escape sequence in a
-// script never reaches the terminal raw.
-void mask_controls(std::string* text) {
-  for (char& c : *text)
-    if (((unsigned char)c < 0x20 && c != '\t') || c == 0x7F) c = '?';
-}
-
-// A line cut at the byte limit ends at a whole UTF-8 character: the bytes
-// of the one cut through are dropped.
-void drop_cut_character(std::string* text) {
-  size_t lead = text->size();
-  while (lead > 0 && text->size() - lead < 4 && ((unsigned char)(*text)[lead - 1] & 0xC0) == 0x80) lead--;
-  if (lead == 0) return;
-  const unsigned char c = (unsigned char)(*text)[lead - 1];
-  const size_t want = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-  if (want > 1 && text->size() - (lead - 1) < want) text->resize(lead - 1);
-}
-
 void start_entry() {
   Script& s = g_script;
   s.state = 1;
@@ -434,7 +416,7 @@ uint32_t script_buttons_parse(const char* text) {
     }
     if (!found) {
       std::string shown = el;
-      mask_controls(&shown);
+      mask_control_bytes(&shown);
       fprintf(stderr, "script: unknown button '%s'\n", shown.c_str());
     }
     p += len;
@@ -489,9 +471,9 @@ bool script_load(const char* path) {
       // The line as typed; neither it nor a word the reason quotes sends a
       // control byte to the terminal.
       std::string shown = line.substr(0, kScriptLineLimit);
-      if (line.size() > kScriptLineLimit) drop_cut_character(&shown);
-      mask_controls(&shown);
-      mask_controls(&why);
+      if (line.size() > kScriptLineLimit) drop_cut_utf8_character(&shown);
+      mask_control_bytes(&shown);
+      mask_control_bytes(&why);
       fprintf(stderr, "%s:%d: %s: %s\n", path, number, why.c_str(), shown.c_str());
       refused = true;
     }

@@ -297,3 +297,42 @@ TEST_F(PadsE2E, TheLauncherOpensWhenPadsCannotStart) {
 }
 
 }  // namespace
+
+namespace {
+
+// --input-script presses the pads in a window (here SDL's dummy driver, no
+// capture) as it does in a headless capture, and a script with a line that
+// is no input is refused whole before the start: FILE:LINE with the reason,
+// status 3, no window.
+TEST_F(PadsE2E, TheInputScriptPlaysInAWindowAndIsCheckedWhole) {
+  write(path("pads.txt"), "# start and A from field 20\r\n20 START+A\r\n40 -\r\n50 2:L\r\n");
+  auto ports = run_with(kBase, "", {"--no-launcher", "--input-script", "pads.txt"}, {});
+  ASSERT_GE(ports.size(), 90u) << log_;
+  const unsigned pressed = ports[30].p1;
+  EXPECT_NE(pressed, 0u) << log_;
+  EXPECT_EQ(ports[10].p1, 0u) << log_;
+  EXPECT_EQ(ports[45].p1, 0u) << "'-' released player 1\n" << log_;
+  EXPECT_EQ(ports[30].p2, 0u) << log_;
+  EXPECT_NE(ports[60].p2, 0u) << "player 2's L\n" << log_;
+  // The same presses without START are a part of that word.
+  write(path("pads.txt"), "20 A\n");
+  ports = run_with(kBase, "", {"--no-launcher", "--input-script", "pads.txt"}, {});
+  EXPECT_NE(ports[30].p1, 0u) << log_;
+  EXPECT_EQ(ports[30].p1 & pressed, ports[30].p1) << log_;
+  EXPECT_NE(ports[30].p1, pressed) << log_;
+
+  write(path("pads.txt"), "20 A\n5 STRAT\nfive A\n");
+  const ChildResult r = run_child(PADS_E2E_HOST, {"--config", "config.ini", "--no-launcher", "--input-script",
+                                                  "pads.txt", ENTRY_CAPTURE_IMAGE},
+                                  dir_, {{"QUILLON_RUN_FRAMES", "100"}});
+  EXPECT_EQ(r.status, 3) << r.out << r.err;
+  const std::string file = path("pads.txt");
+  EXPECT_NE(r.err.find(file + ":2: unknown button 'STRAT' (B, Y, SELECT, START, UP, DOWN, LEFT, RIGHT, A, X, L, R): "
+                              "5 STRAT\n" + file + ":3: a line begins with its frame number: five A\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.out.find("ports "), std::string::npos) << "the game ran\n" << r.out;
+  EXPECT_EQ(r.err.find("window created"), std::string::npos) << r.err;
+}
+
+}  // namespace
