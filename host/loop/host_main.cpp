@@ -45,6 +45,7 @@
 #include "host/launcher/bridge.h"
 #include "launcher/launcher_outcome.h"
 #include "launcher/shell/entry.h"
+#include "launcher/shell/window.h"
 #include "modcore/rebuild/build.h"
 #include "runtime/audio/out/audio_out_host.h"
 #include "runtime/audio/out/audio_out_sdl.h"
@@ -235,6 +236,33 @@ bool parse_debug_port(const char* text) {
 
 HostLauncherRun g_launcher_run = run_launcher_standalone;
 
+// A launcher asked for that could not open for want of OpenGL 3.3 is named
+// with what starts instead: one line, and a box for a player at no terminal
+// (started from a desktop icon), who would otherwise see a game or a file
+// chooser and no launcher without a word.
+void launcher_refusal_tell(const char* image) {
+  const char* offered = launcher_window_gl_refusal();
+  if (!offered[0]) return;
+  const char* cause = "The launcher needs OpenGL 3.3, and this display offers ";
+  const char* with = "the game starts without the launcher, with";
+  const char* chooser = "a file chooser asks for the game image instead";
+  const ShownPath shown(image ? image : "");
+  if (image)
+    terminal_warn(stderr, "[launcher] %s%s: %s %s\n", cause, offered, with, shown.text);
+  else
+    terminal_warn(stderr, "[launcher] %s%s: %s\n", cause, offered, chooser);
+  fflush(stderr);
+  if (terminal_echo_available() || isatty(STDERR_FILENO)) return;
+  // The box does not wrap its lines: the cause, what starts and the path on
+  // lines of their own.
+  char box[HOST_PATH_MAX + 512];
+  if (image)
+    snprintf(box, sizeof box, "%s%s.\nThe game starts without the launcher, with\n%s", cause, offered, shown.text);
+  else
+    snprintf(box, sizeof box, "%s%s.\nA file chooser asks for the game image instead.", cause, offered);
+  host_notice_box(box);
+}
+
 // Launcher decision, steps 5-9: build the launcher's input, run it, apply
 // what it edited. -1 goes on to start-up's next step (with *resolved set
 // when the launcher chose the image), else the exit status.
@@ -254,7 +282,10 @@ int launcher_decision(const GameDescriptor* d, const char* cli_image, const char
                                     result, sizeof result);
   if (d->after_launcher) d->after_launcher(&settings);
   host_log("launcher: action=%d rom=%s", action, result[0] ? result : "(none)");
-  if (action == LAUNCHER_ENTRY_NO_LAUNCHER) return -1;
+  if (action == LAUNCHER_ENTRY_NO_LAUNCHER) {
+    launcher_refusal_tell(initial);
+    return -1;
+  }
   launcher_apply_settings(&settings, g_host.config_path);
   if (action == LAUNCHER_ENTRY_QUIT) {
     host_log("exit: player quit from the launcher");

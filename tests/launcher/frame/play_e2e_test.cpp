@@ -232,6 +232,44 @@ TEST_F(PlayE2E, PlayWithARendererThatCannotStartSaysSoInTheBox) {
   EXPECT_EQ(read(path("t.ini")), text) << "the setting stays the player's";
 }
 
+// On a display whose OpenGL is older than the launcher's 3.3 (Mesa told to
+// offer 3.0 or 2.1), the launcher asked for cannot open: one line, and the
+// box for a player at no terminal, say so, what the display offers and
+// what starts instead (the named image's game, or a file chooser).
+TEST_F(PlayE2E, AnOpenGlOlderThanTheLaunchersIsNamedWithWhatStartsInstead) {
+  const std::string lead = "The launcher needs OpenGL 3.3, and this display offers OpenGL ";
+  for (const char* version : {"3.0", "2.1"}) {
+    SCOPED_TRACE(version);
+    const std::vector<std::pair<std::string, const char*>> env = {{"MESA_GL_VERSION_OVERRIDE", version},
+                                                                  {"HOST_TEST_FATAL_BOX", "print"}};
+    std::remove(path("rom.cfg").c_str());
+    ChildResult r = run(path("image.sfc"), "wait:3;play", env);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    const std::string offered = lead + version;
+    const std::string instead = ": the game starts without the launcher, with " + path("image.sfc") + "\n";
+    size_t at = r.err.find("[launcher] " + offered);
+    ASSERT_NE(at, std::string::npos) << r.err;
+    EXPECT_EQ(r.err.substr(r.err.find(instead, at), instead.size()), instead) << r.err;
+    // The box's lines are short: it does not wrap them.
+    at = r.err.find("host-test: fatal box \"host-test\": " + offered);
+    ASSERT_NE(at, std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(".\nThe game starts without the launcher, with\n" + path("image.sfc") + "\n", at),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("rom resolved: " + path("image.sfc")), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("SDL_GL_CreateContext failed"), std::string::npos) << r.err;
+
+    // Nothing named nor remembered (the game that played wrote rom.cfg),
+    // and no file chooser on PATH.
+    std::remove(path("rom.cfg").c_str());
+    r = run_from(dir_, {"--config", "t.ini", "--launcher"}, "wait:3;play", env);
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    at = r.err.find("[launcher] " + offered);
+    ASSERT_NE(at, std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(": a file chooser asks for the game image instead\n", at), std::string::npos) << r.err;
+  }
+}
+
 TEST_F(PlayE2E, SettingsHidesTheDashboardAndBackBringsItBack) {
   // Step 5 for an 1100-wide window: "Settings" at R - 226, "< Back" at R - 110.
   const int right = 1100 - (int)theme_.window_padding;
