@@ -184,17 +184,19 @@ extern "C" bool input_script_load_text(const char* name, const char* text, size_
   const size_t bom = utf8_bom_length(text, length);
   int number = 0;
   bool refused = false;
-  for (const TextLine& line : split_text_lines(text + bom, length - bom)) {
+  size_t at = bom, size = 0;
+  for (size_t start = at; next_text_line(text, length, &at, &size); start = at) {
     number++;
+    const std::string line(text + start, size);
     CaptureScriptEntry e;
     bool made = false;
-    std::string why = parse_script_line(line.text, &e, &made);
+    std::string why = parse_script_line(line, &e, &made);
     if (made) g_script.entries.push_back(e);
     if (why.empty()) continue;
     // The line as typed, at most a screen line of it, and no control byte
     // to the terminal.
-    std::string shown = line.text.substr(0, kShownLineLimit);
-    if (line.text.size() > kShownLineLimit) drop_cut_utf8_character(&shown);
+    std::string shown = line.substr(0, kShownLineLimit);
+    if (line.size() > kShownLineLimit) drop_cut_utf8_character(&shown);
     mask_control_bytes(&shown);
     mask_control_bytes(&why);
     fprintf(stderr, "%s:%d: %s: %s\n", name ? name : "", number, why.c_str(), shown.c_str());

@@ -450,16 +450,14 @@ bool script_load(const char* path) {
   // An editor's byte-order mark is no part of the first command, and a
   // line end (LF, CRLF or a lone CR) no part of its line.
   const char* text = reinterpret_cast<const char*>(bytes);
-  const size_t bom = utf8_bom_length(text, (size_t)length);
-  const std::vector<TextLine> lines = split_text_lines(text + bom, (size_t)length - bom);
-  free(bytes);
   g_script.entries.reserve(64);
   int32_t wait = 0;
   int number = 0;
   bool refused = false;
-  for (const TextLine& each : lines) {
+  size_t at = utf8_bom_length(text, (size_t)length), size = 0;
+  for (size_t start = at; next_text_line(text, (size_t)length, &at, &size); start = at) {
     number++;
-    const std::string& line = each.text;
+    const std::string line(text + start, size);
     std::string why;
     ScriptEntry e{};
     bool made = false;
@@ -479,6 +477,7 @@ bool script_load(const char* path) {
     }
     if (made) g_script.entries.push_back(e);
   }
+  free(bytes);
   if (refused) {
     script_clear();
     g_script.quit = g_script.failed = true;
