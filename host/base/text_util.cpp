@@ -321,18 +321,28 @@ bool bps_apply(const uint8_t* source, size_t source_size, const uint8_t* patch, 
 
 }  // extern "C"
 
-std::vector<TextLine> split_text_lines(const char* text, size_t length, bool cr_ends) {
-  std::vector<TextLine> lines;
-  size_t start = 0;
-  for (size_t i = 0; i < length; ++i) {
+bool next_text_line(const char* text, size_t length, size_t* at, size_t* line_length, bool cr_ends) {
+  const size_t start = *at;
+  if (start >= length) return false;
+  for (size_t i = start; i < length; ++i) {
     const bool lone_cr = cr_ends && lone_carriage_return(text, length, i);
     if (text[i] != '\n' && !lone_cr) continue;
     size_t end = i;
     if (!lone_cr && end > start && text[end - 1] == '\r') --end;
-    lines.push_back({std::string(text + start, end - start), std::string(text + end, i + 1 - end)});
-    start = i + 1;
+    *line_length = end - start;
+    *at = i + 1;
+    return true;
   }
-  if (start < length) lines.push_back({std::string(text + start, length - start), ""});
+  *line_length = length - start;
+  *at = length;
+  return true;
+}
+
+std::vector<TextLine> split_text_lines(const char* text, size_t length, bool cr_ends) {
+  std::vector<TextLine> lines;
+  size_t at = 0, n = 0;
+  for (size_t start = 0; next_text_line(text, length, &at, &n, cr_ends); start = at)
+    lines.push_back({std::string(text + start, n), std::string(text + start + n, at - start - n)});
   return lines;
 }
 
@@ -340,4 +350,18 @@ std::string text_lines_end(const std::vector<TextLine>& lines) {
   for (const TextLine& l : lines)
     if (!l.end.empty()) return l.end;
   return "\n";
+}
+
+void mask_control_bytes(std::string* text) {
+  for (char& c : *text)
+    if (((unsigned char)c < 0x20 && c != '\t') || c == 0x7F) c = '?';
+}
+
+void drop_cut_utf8_character(std::string* text) {
+  size_t lead = text->size();
+  while (lead > 0 && text->size() - lead < 4 && ((unsigned char)(*text)[lead - 1] & 0xC0) == 0x80) lead--;
+  if (lead == 0) return;
+  const unsigned char c = (unsigned char)(*text)[lead - 1];
+  const size_t want = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+  if (want > 1 && text->size() - (lead - 1) < want) text->resize(lead - 1);
 }

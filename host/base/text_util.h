@@ -70,8 +70,18 @@ struct TextLine {
   std::string text, end;
 };
 std::vector<TextLine> split_text_lines(const char* text, size_t length, bool lone_cr = true);
+/* The same rule one line at a time, for a reader that keeps no copy: the
+ * line that begins at *at is line_length bytes long (its end not counted),
+ * and *at moves past its end; false once the text is read. */
+bool next_text_line(const char* text, size_t length, size_t* at, size_t* line_length, bool lone_cr = true);
 /* The line end new lines take: the text's first one, else "\n". */
 std::string text_lines_end(const std::vector<TextLine>& lines);
+/* Control bytes (a tab aside) shown as '?', so that text quoted from a file
+ * (an escape sequence, a bell) never reaches the terminal raw. */
+void mask_control_bytes(std::string* text);
+/* A text cut at a byte limit ends at a whole UTF-8 character: the bytes of
+ * the one cut through are dropped. */
+void drop_cut_utf8_character(std::string* text);
 #endif
 
 #endif

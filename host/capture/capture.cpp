@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "host/base/text_util.h"
 #include "host/base/window_system.h"
 #include "host/config/host_options.h"
 #include "host/capture/wav_writer.h"
@@ -23,6 +24,8 @@ namespace {
 // One short line per change of the pads: 16 MiB is hours of frame-by-frame
 // input.
 constexpr uint64_t kInputScriptLimit = 16u << 20;
+// A refused line is shown up to this many bytes.
+constexpr size_t kShownLineLimit = 255;
 
 struct CaptureState {
   bool active = false;
@@ -100,8 +103,13 @@ uint32_t button_bit(const char* word, size_t len) {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
-// One script line (without its end); false when the line is skipped.
-bool parse_script_line(const char* p, const char* end, CaptureScriptEntry* out) {
+// One script line (without its end): "" with *made set for an entry, ""
+// alone for a blank or comment line, else why the line is refused.
+std::string parse_script_line(const std::string& line, CaptureScriptEntry* out, bool* made) {
+  *made = false;
+  if (line.find('\0') != std::string::npos) return "a NUL byte inside the line";
+  const char* p = line.data();
+  const char* end = p + line.size();
   for (const char* q = p; q < end; q++) {
     if (*q == '#') {
       end = q;
@@ -109,33 +117,45 @@ bool parse_script_line(const char* p, const char* end, CaptureScriptEntry* out) 
     }
   }
   while (p < end && is_blank(*p)) p++;
-  if (p >= end || !isdigit((unsigned char)*p)) return false;
+  if (p >= end) return "";
+  if (!isdigit((unsigned char)*p)) return "a line begins with its frame number";
   int64_t frame = 0;
   while (p < end && isdigit((unsigned char)*p)) {
-    if (frame < (INT64_MAX - 9) / 10) frame = frame * 10 + (*p - '0');
+    if (frame > (INT64_MAX - (*p - '0')) / 10) return "the frame number is past 9223372036854775807";
+    frame = frame * 10 + (*p - '0');
     p++;
   }
   while (p < end && is_blank(*p)) p++;
   int32_t player = 0;
   if (end - p >= 2 && isdigit((unsigned char)p[0]) && p[1] == ':') {
-    if (p[0] < '1' || p[0] > '4') return false;
+    if (p[0] < '1' || p[0] > '4') return std::string("no player ") + p[0] + ": players are 1 to 4";
     player = p[0] - '1';
     p += 2;
   }
   while (p < end && is_blank(*p)) p++;
   uint32_t buttons = 0;
-  if (p < end && *p != '-') {
+  if (p < end && *p == '-') {
+    // "-" releases every button and names none beside it.
+    for (const char* q = p + 1; q < end; q++)
+      if (!is_blank(*q)) return "'-' (no buttons) stands alone";
+  } else {
     while (p < end) {
       while (p < end && (is_blank(*p) || *p == '+')) p++;
       const char* w = p;
       while (p < end && !is_blank(*p) && *p != '+') p++;
-      if (p > w) buttons |= button_bit(w, (size_t)(p - w));
+      if (p == w) continue;
+      const uint32_t bit = button_bit(w, (size_t)(p - w));
+      if (!bit)
+        return "unknown button '" + std::string(w, (size_t)std::min<ptrdiff_t>(p - w, 31)) +
+               "' (B, Y, SELECT, START, UP, DOWN, LEFT, RIGHT, A, X, L, R)";
+      buttons |= bit;
     }
   }
   out->frame = frame;
   out->player = player;
   out->buttons = buttons;
-  return true;
+  *made = true;
+  return "";
 }
 
 void script_apply_until(int64_t frame) {
@@ -160,18 +180,34 @@ extern "C" void capture_options_from_host(const HostOptions* host, CaptureOption
   out->exit_frame = host->exit_at_frame;
 }
 
-extern "C" bool input_script_load_text(const char* text, size_t length) {
+extern "C" bool input_script_load_text(const char* name, const char* text, size_t length) {
   input_script_free();
-  const char* p = text;
-  const char* end = text + length;
-  while (p < end) {
-    const char* eol = (const char*)memchr(p, '\n', (size_t)(end - p));
-    const char* line_end = eol ? eol : end;
-    const char* trimmed = line_end;
-    if (trimmed > p && trimmed[-1] == '\r') trimmed--;
+  // Every line is checked before the game starts, as --script's are: each
+  // refused one is named with its number, and one refuses the whole script.
+  const size_t bom = utf8_bom_length(text, length);
+  int number = 0;
+  bool refused = false;
+  size_t at = bom, size = 0;
+  for (size_t start = at; next_text_line(text, length, &at, &size); start = at) {
+    number++;
+    const std::string line(text + start, size);
     CaptureScriptEntry e;
-    if (parse_script_line(p, trimmed, &e)) g_script.entries.push_back(e);
-    p = eol ? eol + 1 : end;
+    bool made = false;
+    std::string why = parse_script_line(line, &e, &made);
+    if (made) g_script.entries.push_back(e);
+    if (why.empty()) continue;
+    // The line as typed, at most a screen line of it, and no control byte
+    // to the terminal.
+    std::string shown = line.substr(0, kShownLineLimit);
+    if (line.size() > kShownLineLimit) drop_cut_utf8_character(&shown);
+    mask_control_bytes(&shown);
+    mask_control_bytes(&why);
+    fprintf(stderr, "%s:%d: %s: %s\n", name ? name : "", number, why.c_str(), shown.c_str());
+    refused = true;
+  }
+  if (refused) {
+    input_script_free();
+    return false;
   }
   std::stable_sort(g_script.entries.begin(), g_script.entries.end(),
                    [](const CaptureScriptEntry& a, const CaptureScriptEntry& b) {
@@ -190,9 +226,10 @@ extern "C" bool input_script_load(const char* path) {
     const int err = errno;
     if (!(status == REGULAR_FILE_SYSTEM_ERROR && err == ENOENT))
       fprintf(stderr, "capture: %s: %s\n", path ? path : "", regular_file_status_text(status, err));
+    fprintf(stderr, "capture: could not read input script '%s'\n", path ? path : "");
     return false;
   }
-  const bool ok = input_script_load_text(reinterpret_cast<const char*>(bytes), (size_t)length);
+  const bool ok = input_script_load_text(path, reinterpret_cast<const char*>(bytes), (size_t)length);
   free(bytes);
   return ok;
 }
@@ -252,7 +289,6 @@ extern "C" bool capture_start(const CaptureOptions* options) {
   if (!wav_path) wav_path = nonempty(getenv("QUILLON_CAPTURE_WAV"));
 
   if (script && !input_script_load(script)) {
-    fprintf(stderr, "capture: could not read input script '%s'\n", script);
     g_cap.failed = true;
     return false;
   }

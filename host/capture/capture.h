@@ -67,10 +67,13 @@ void capture_finish(void);
 uint64_t capture_frames_written(void);
 uint64_t capture_samples_written(void);
 
-/* Input script. The loader replaces any earlier script; false on a read
- * error. */
+/* Input script (--input-script): it presses the pads in a window as in a
+ * capture. The loader replaces any earlier script and checks it whole:
+ * false, with no script, on a read error (named on stderr) or when any line
+ * is not "<frame> [P:]BUTTONS", a comment or blank (each named as
+ * NAME:LINE with its reason). */
 bool input_script_load(const char* path);
-bool input_script_load_text(const char* text, size_t length);
+bool input_script_load_text(const char* name, const char* text, size_t length);
 void input_script_free(void);
 bool input_script_has_entries(void);
 size_t input_script_entries(const CaptureScriptEntry** out);

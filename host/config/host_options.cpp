@@ -188,6 +188,9 @@ int parse_command_line(int* argc_p, char*** argv_p, HostOptions* o) {
   const char* positional = nullptr;
   const char* rom = nullptr;
   const char* second = nullptr;
+  // An empty image name ("$ROM" of an unset variable) names no file: taken
+  // as none, rom.cfg's image would start instead.
+  bool empty_image = false;
   int kept = 1;
 
   for (int i = 1; i < argc; ++i) {
@@ -277,9 +280,13 @@ int parse_command_line(int* argc_p, char*** argv_p, HostOptions* o) {
     } else if (!std::strcmp(a, "--")) {
       // The end of the options: what follows are images, also a name that
       // begins with '-'.
-      for (++i; i < argc; ++i)
+      for (++i; i < argc; ++i) {
         if (argv[i] && argv[i][0]) take_image(argv[i], &rom, positional, &second);
-    } else if (a[0] == '-' || !a[0] || positional || rom) {
+        else empty_image = true;
+      }
+    } else if (!a[0]) {
+      empty_image = true;
+    } else if (a[0] == '-' || positional || rom) {
       argv[kept++] = argv[i];
     } else {
       positional = a;
@@ -288,6 +295,11 @@ int parse_command_line(int* argc_p, char*** argv_p, HostOptions* o) {
   if (kept < argc) argv[kept] = nullptr;
   *argc_p = argc > 0 ? kept : 0;
   if (o->help) return 1;
+  if (empty_image) {
+    std::fprintf(stderr, "an empty game image name was given: it names no file\n\n");
+    print_usage(program, nullptr);
+    return 0;
+  }
   if (second) {
     refuse_second_image(second, program, nullptr);
     return 0;
@@ -295,6 +307,12 @@ int parse_command_line(int* argc_p, char*** argv_p, HostOptions* o) {
 
   if (o->launcher && o->no_launcher) {
     std::fprintf(stderr, "--launcher and --no-launcher are mutually exclusive\n\n");
+    print_usage(program, nullptr);
+    return 0;
+  }
+  if (const char* without = options_without_launcher(o); o->launcher && without) {
+    std::fprintf(stderr, "--launcher cannot be used with %s: that run starts the game without the launcher\n\n",
+                 without);
     print_usage(program, nullptr);
     return 0;
   }
@@ -327,6 +345,14 @@ int parse_command_line(int* argc_p, char*** argv_p, HostOptions* o) {
     return 0;
   }
   return 1;
+}
+
+const char* options_without_launcher(const HostOptions* o) {
+  if (o->script_path) return "--script";
+  if (o->input_script_path) return "--input-script";
+  if (o->framedump_dir) return "--framedump";
+  if (o->paused) return "--paused";
+  return nullptr;
 }
 
 int host_command_line_step(int* argc, char*** argv, HostOptions* out) {

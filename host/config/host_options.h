@@ -57,6 +57,10 @@ void print_usage_to(FILE* stream, const char* program, const char* extra);
 /* Whether the usage lists --replay-diagnostic: only a program whose title
  * records replays takes it. */
 void usage_lists_replay(bool on);
+/* The first option of the record that starts the game without the
+ * launcher (--script, --input-script, --framedump, --paused), or null;
+ * --launcher beside one is refused. */
+const char* options_without_launcher(const HostOptions* o);
 /* Start-up's command-line step: parse, answer --help, refuse leftover
  * options, then drop argv[0]. Returns -1 to go on, else the exit status
  * (0 after --help, 2 for an error, an unknown option or a second image). */

@@ -9,9 +9,12 @@ extern "C" void player_sources_resolve(HostSettings* s, const bool switch_given[
   for (int p = 0; p < HOST_MAX_PLAYERS; p++) {
     // Without either key the source stays the first start's (the default
     // text's, else the key table's).
+    // Older releases always gave player 1 the keyboard; the switch only
+    // added a pad.
     if (!s->source_explicit[p] && switch_given[p]) {
       const int32_t off = p == 0 ? PLAYER_SOURCE_KEYBOARD : PLAYER_SOURCE_NONE;
-      s->source[p] = s->enable_gamepad[p] ? PLAYER_SOURCE_GAMEPAD : off;
+      const int32_t on = p == 0 ? PLAYER_SOURCE_KEYBOARD_GAMEPAD : PLAYER_SOURCE_GAMEPAD;
+      s->source[p] = s->enable_gamepad[p] ? on : off;
     }
     s->enable_gamepad[p] = player_source_takes_pad(s->source[p]);
   }

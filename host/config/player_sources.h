@@ -3,8 +3,9 @@
  * the keyboard (Keyboard, Keyboard + Gamepad) and pads only to players whose
  * source takes a pad (Gamepad, Keyboard + Gamepad). SourceP<n> names the
  * source exactly; a file that lacks it but has the older EnableGamepad<n>
- * switch gets Gamepad for true, and for false Keyboard (player 1) or None
- * (the others); with neither, the source is what a first start writes:
+ * switch gets, for true, Keyboard + Gamepad (player 1, whom older releases
+ * always gave the keyboard) or Gamepad (the others), and for false Keyboard
+ * (player 1) or None (the others); with neither, the source is what a first start writes:
  * player 1 Keyboard + Gamepad, player 2 Gamepad, the others None.
  * Afterwards the switch says whether the source takes a pad, so an older
  * build reading the written file drives the same pads. */

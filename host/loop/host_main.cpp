@@ -46,6 +46,7 @@
 #include "host/launcher/bridge.h"
 #include "launcher/launcher_outcome.h"
 #include "launcher/shell/entry.h"
+#include "launcher/shell/window.h"
 #include "modcore/rebuild/build.h"
 #include "runtime/audio/out/audio_out_host.h"
 #include "runtime/audio/out/audio_out_sdl.h"
@@ -236,6 +237,33 @@ bool parse_debug_port(const char* text) {
 
 HostLauncherRun g_launcher_run = run_launcher_standalone;
 
+// A launcher asked for that could not open for want of OpenGL 3.3 is named
+// with what starts instead: one line, and a box for a player at no terminal
+// (started from a desktop icon), who would otherwise see a game or a file
+// chooser and no launcher without a word.
+void launcher_refusal_tell(const char* image) {
+  const char* offered = launcher_window_gl_refusal();
+  if (!offered[0]) return;
+  const char* cause = "The launcher needs OpenGL 3.3, and this display offers ";
+  const char* with = "the game starts without the launcher, with";
+  const char* chooser = "a file chooser asks for the game image instead";
+  const ShownPath shown(image ? image : "");
+  if (image)
+    terminal_warn(stderr, "[launcher] %s%s: %s %s\n", cause, offered, with, shown.text);
+  else
+    terminal_warn(stderr, "[launcher] %s%s: %s\n", cause, offered, chooser);
+  fflush(stderr);
+  if (terminal_echo_available() || isatty(STDERR_FILENO)) return;
+  // The box does not wrap its lines: the cause, what starts and the path on
+  // lines of their own.
+  char box[HOST_PATH_MAX + 512];
+  if (image)
+    snprintf(box, sizeof box, "%s%s.\nThe game starts without the launcher, with\n%s", cause, offered, shown.text);
+  else
+    snprintf(box, sizeof box, "%s%s.\nA file chooser asks for the game image instead.", cause, offered);
+  host_notice_box(box);
+}
+
 // Launcher decision, steps 5-9: build the launcher's input, run it, apply
 // what it edited. -1 goes on to start-up's next step (with *resolved set
 // when the launcher chose the image), else the exit status.
@@ -257,7 +285,10 @@ int launcher_decision(const GameDescriptor* d, const char* cli_image, const char
                                     result, sizeof result);
   if (d->after_launcher) d->after_launcher(&settings);
   host_log("launcher: action=%d rom=%s", action, result[0] ? result : "(none)");
-  if (action == LAUNCHER_ENTRY_NO_LAUNCHER) return -1;
+  if (action == LAUNCHER_ENTRY_NO_LAUNCHER) {
+    launcher_refusal_tell(initial);
+    return -1;
+  }
   launcher_apply_settings(&settings, g_host.config_path);
   // The Mods view's choices are kept as its settings are; Play's commit
   // writes them on the way into the game.
@@ -538,6 +569,13 @@ int read_command_line(int* argc, char*** argv) {
 // start as a refused command line does, before a window opens or any file
 // (the session log, a save) is written.
 int load_script(void) {
+  // --input-script's frame-indexed presses, in a window as in a capture.
+  if (const char* pads = g_host.options.input_script_path; pads && !input_script_load(pads)) {
+    host_log("exit: input script refused (%s); the game did not start", pads);
+    fflush(stdout);
+    fflush(stderr);
+    return 3;
+  }
   const char* path = g_host.options.script_path;
   if (!path) return -1;
   script_load(path);
@@ -554,6 +592,7 @@ int start_capture(void) {
   {
     CaptureOptions co;
     capture_options_from_host(&opt, &co);
+    co.script_path = nullptr;  // read with the command line
     terminal_echo_begin();
     g_host.capture_mode = capture_start(&co);
     terminal_echo_end();
@@ -706,7 +745,7 @@ int resolve_image(const GameDescriptor* d) {
   // Launcher decision.
   bool resolved = false;
   {
-    const bool never = opt.input_script_path || opt.script_path || opt.framedump_dir || opt.paused;
+    const bool never = options_without_launcher(&opt) != nullptr;
     const char* hidden = window_system_hidden_driver(window_system_driver_env());
     const bool skip = never || (hidden && strcmp(hidden, "dummy") == 0) || opt.no_launcher || g_host.capture_mode ||
                       host_switches()->no_launcher || (!opt.launcher && cli_image);

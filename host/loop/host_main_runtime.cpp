@@ -273,7 +273,7 @@ void seat_set(int seat, uint16_t word) {
 }
 int seat_ports() { return g_seat_ports.load(std::memory_order_relaxed); }
 uint32_t seat_script(int seat, uint32_t frame) {
-  return capture_active() ? input_script_buttons(seat, (int64_t)frame) : 0;
+  return input_script_buttons(seat, (int64_t)frame);
 }
 const PadSeatSink kSeats = {seat_set, seat_ports, seat_script};
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/base/host_log.h"
+#include "host/base/text_util.h"
 #include "host/loop/commands.h"
 #include "host/loop/main_loop.h"
 #include "host/ui/save_menu.h"
@@ -108,24 +109,6 @@ bool count_word(const std::vector<std::string>& w, size_t i, long long lo, int f
   if (!whole_number(w[i], 10, lo, INT32_MAX, &v)) return false;
   *out = (int32_t)v;
   return true;
-}
-
-// Control bytes (a tab aside) shown as '?', so an escape sequence in a
-// script never reaches the terminal raw.
-void mask_controls(std::string* text) {
-  for (char& c : *text)
-    if (((unsigned char)c < 0x20 && c != '\t') || c == 0x7F) c = '?';
-}
-
-// A line cut at the byte limit ends at a whole UTF-8 character: the bytes
-// of the one cut through are dropped.
-void drop_cut_character(std::string* text) {
-  size_t lead = text->size();
-  while (lead > 0 && text->size() - lead < 4 && ((unsigned char)(*text)[lead - 1] & 0xC0) == 0x80) lead--;
-  if (lead == 0) return;
-  const unsigned char c = (unsigned char)(*text)[lead - 1];
-  const size_t want = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-  if (want > 1 && text->size() - (lead - 1) < want) text->resize(lead - 1);
 }
 
 void start_entry() {
@@ -433,7 +416,7 @@ uint32_t script_buttons_parse(const char* text) {
     }
     if (!found) {
       std::string shown = el;
-      mask_controls(&shown);
+      mask_control_bytes(&shown);
       fprintf(stderr, "script: unknown button '%s'\n", shown.c_str());
     }
     p += len;
@@ -464,20 +447,17 @@ bool script_load(const char* path) {
   }
   // Every line is checked before the game starts; each refused one is named
   // with its line number, and one refusal refuses the whole script.
-  std::string text(reinterpret_cast<const char*>(bytes), (size_t)length);
-  free(bytes);
-  // An editor's byte-order mark is no part of the first command.
-  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+  // An editor's byte-order mark is no part of the first command, and a
+  // line end (LF, CRLF or a lone CR) no part of its line.
+  const char* text = reinterpret_cast<const char*>(bytes);
   g_script.entries.reserve(64);
   int32_t wait = 0;
   int number = 0;
   bool refused = false;
-  for (size_t at = 0; at < text.size();) {
+  size_t at = utf8_bom_length(text, (size_t)length), size = 0;
+  for (size_t start = at; next_text_line(text, (size_t)length, &at, &size); start = at) {
     number++;
-    const size_t eol = text.find('\n', at);
-    const size_t end = eol == std::string::npos ? text.size() : eol;
-    const std::string line = text.substr(at, end - at);
-    at = end + 1;
+    const std::string line(text + start, size);
     std::string why;
     ScriptEntry e{};
     bool made = false;
@@ -489,15 +469,15 @@ bool script_load(const char* path) {
       // The line as typed; neither it nor a word the reason quotes sends a
       // control byte to the terminal.
       std::string shown = line.substr(0, kScriptLineLimit);
-      if (line.size() > kScriptLineLimit) drop_cut_character(&shown);
-      if (!shown.empty() && shown.back() == '\r') shown.pop_back();
-      mask_controls(&shown);
-      mask_controls(&why);
+      if (line.size() > kScriptLineLimit) drop_cut_utf8_character(&shown);
+      mask_control_bytes(&shown);
+      mask_control_bytes(&why);
       fprintf(stderr, "%s:%d: %s: %s\n", path, number, why.c_str(), shown.c_str());
       refused = true;
     }
     if (made) g_script.entries.push_back(e);
   }
+  free(bytes);
   if (refused) {
     script_clear();
     g_script.quit = g_script.failed = true;

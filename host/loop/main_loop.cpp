@@ -598,7 +598,7 @@ PassStep pass_input_word(LoopLocals*, PassLocals* p) {
   // The input word.
   const uint32_t actions = game_actions_poll();
   const uint32_t script = g_ops.script_word ? g_ops.script_word(g_frame + 1) : 0;
-  const uint32_t cap = capture_active() ? input_script_pads((int64_t)g_frame + 1) : 0;
+  const uint32_t cap = input_script_pads((int64_t)g_frame + 1);
   if (g_ops.script_state) {
     const int st = g_ops.script_state();
     if (st != 0) {

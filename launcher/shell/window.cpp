@@ -22,6 +22,26 @@
 
 namespace {
 
+// What the display offers when it cannot give the OpenGL 3.3 the launcher
+// draws with; empty otherwise.
+char g_gl_refusal[320];
+
+// After the 3.3 core context was refused: the version a context of the
+// display's own choice has, or SDL's reason when it gives none either.
+void note_gl_refusal(SDL_Window* window, const char* why) {
+  std::snprintf(g_gl_refusal, sizeof g_gl_refusal, "no OpenGL context (%s)", why);
+  SDL_GL_ResetAttributes();
+  SDL_GLContext any = SDL_GL_CreateContext(window);
+  if (!any) return;
+  using GetString = const unsigned char* (*)(unsigned int);
+  const auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* version = get ? get(0x1F02 /* GL_VERSION */) : nullptr;
+  if (version && version[0])
+    std::snprintf(g_gl_refusal, sizeof g_gl_refusal, "OpenGL %s", reinterpret_cast<const char*>(version));
+  SDL_GL_MakeCurrent(window, nullptr);
+  SDL_GL_DestroyContext(any);
+}
+
 // SDL is left as it was found: quit whole when the launcher started it,
 // else only the launcher's share of it (the parts it started), so that the
 // host's video (and its display connection) and pads live on into the game.
@@ -143,6 +163,7 @@ void set_minimum(LauncherWindow* w, int* min_w, int* min_h) {
 bool launcher_window_open(LauncherWindow* w, const char* title, int width, int height) {
   if (!w) return false;
   *w = LauncherWindow{};
+  g_gl_refusal[0] = 0;
   launcher_boot_mark("qvx:platform_open:begin");
   SDL_SetMainReady();
   SDL_SetHint("SDL_JOYSTICK_HIDAPI_PS5", "1");
@@ -182,7 +203,10 @@ bool launcher_window_open(LauncherWindow* w, const char* title, int width, int h
   }
   w->context = SDL_GL_CreateContext(w->window);
   if (!w->context) {
-    std::fprintf(stderr, "[launcher] SDL_GL_CreateContext failed: %s\n", SDL_GetError());
+    // The caller names the cause with what starts instead.
+    char why[256];
+    std::snprintf(why, sizeof why, "%s", SDL_GetError());
+    note_gl_refusal(w->window, why);
     SDL_DestroyWindow(w->window);
     quit_sdl(video_was_running, w->started_subsystems);
     *w = LauncherWindow{};
@@ -201,6 +225,8 @@ bool launcher_window_open(LauncherWindow* w, const char* title, int width, int h
   launcher_boot_mark("qvx:platform_open:window+gl_ready");
   return true;
 }
+
+const char* launcher_window_gl_refusal(void) { return g_gl_refusal; }
 
 bool launcher_window_attach(LauncherWindow* w, SDL_Window* host) {
   if (!w || !host) return false;

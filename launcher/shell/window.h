@@ -31,6 +31,10 @@ typedef struct LauncherWindow {
 } LauncherWindow;
 
 bool launcher_window_open(LauncherWindow* w, const char* title, int logical_width, int logical_height);
+/* After launcher_window_open failed for want of an OpenGL 3.3 core context:
+ * what the display offers instead ("OpenGL 3.0 Mesa ...", or "no OpenGL
+ * context (<SDL's reason>)"); empty when it opened or failed otherwise. */
+const char* launcher_window_gl_refusal(void);
 bool launcher_window_attach(LauncherWindow* w, SDL_Window* host_window);
 void launcher_window_close(LauncherWindow* w);
 void launcher_window_update_metrics(LauncherWindow* w);

@@ -240,6 +240,46 @@ TEST_F(Startup, ASecondImageIsRefused) {
   }
 }
 
+// An empty image name ("$ROM" of an unset variable) names no file: both
+// programs refuse it with status 2 in every place an image goes, and the
+// image rom.cfg remembers does not start; so is --launcher beside an option
+// whose run starts the game without the launcher.
+TEST_F(Startup, AnEmptyImageNameAndALauncherThatWouldNotOpenAreRefused) {
+  write(path("a.sfc"), read(ENTRY_CAPTURE_IMAGE));
+  write(path("s.txt"), "wait 3\nquit\n");
+  const std::string empty = "an empty game image name was given: it names no file\n\nusage: ";
+  const std::string pair = " that run starts the game without the launcher\n\nusage: ";
+  const struct {
+    std::vector<std::string> args;
+    std::string line;
+  } cases[] = {
+      {{"--no-launcher", ""}, empty},
+      {{"--no-launcher", "--", ""}, empty},
+      {{"--launcher", ""}, empty},
+      {{""}, empty},
+      {{"--launcher", "--script", "s.txt", "a.sfc"}, "--launcher cannot be used with --script:" + pair},
+      {{"--launcher", "--paused", "a.sfc"}, "--launcher cannot be used with --paused:" + pair},
+      {{"--framedump", "d", "--launcher", "a.sfc"}, "--launcher cannot be used with --framedump:" + pair},
+      {{"--input-script", "s.txt", "--launcher"}, "--launcher cannot be used with --input-script:" + pair},
+  };
+  const std::string remembered = path("a.sfc") + "\n";
+  for (const char* exe : {VORNHOLLOW_EXE, HOST_TEST_EXE}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(exe) + " " + c.args[0] + " " + (c.args.size() > 1 ? c.args[1] : ""));
+      write(path("rom.cfg"), remembered);
+      std::vector<std::string> args = {"--config", "t.ini"};
+      args.insert(args.end(), c.args.begin(), c.args.end());
+      const ChildResult r = run_child(exe, args, dir_, {{"QUILLON_RUN_FRAMES", "3"}});
+      EXPECT_EQ(r.status, 2) << r.out << r.err;
+      EXPECT_TRUE(has(r.err, c.line)) << r.err;
+      EXPECT_FALSE(has(r.err, "rom resolved")) << r.err;
+      EXPECT_FALSE(exists(path("d"))) << "the frame dump's folder";
+      EXPECT_FALSE(exists(path("logs"))) << "a refused command line is no run";
+      EXPECT_EQ(read(path("rom.cfg")), remembered);
+    }
+  }
+}
+
 // A state the command line names that cannot be loaded is an error of the
 // start, said at the terminal (the session log has taken stderr) with the
 // path and the reason, in both programs; the game then starts from

@@ -312,14 +312,11 @@ TEST(InputScript, LinesAndPlayback) {
       "120 2:A+START\r\n"
       "130 2:-\n"
       "  10\tb y   select  # pressed by player 1\n"
-      "5 0:A\n"
-      "x 1:A\n"
       "\t \n"
-      "20 1:UP+bogus+r\n"
+      "20 1:UP+r\n"
       "7\n"
-      "40 3:L\n"
-      "40 5:X\n";
-  ASSERT_TRUE(input_script_load_text(text.data(), text.size()));
+      "40 3:L\n";
+  ASSERT_TRUE(input_script_load_text("s.txt", text.data(), text.size()));
   const CaptureScriptEntry* e;
   ASSERT_EQ(input_script_entries(&e), 6u);
   EXPECT_EQ(e[0].frame, 7);  // sorted by frame
@@ -341,6 +338,55 @@ TEST(InputScript, LinesAndPlayback) {
   }
   input_script_free();
   EXPECT_FALSE(input_script_has_entries());
+}
+
+// A byte-order mark and lone CR line ends (an older editor's) read as the
+// same lines.
+TEST(InputScript, AByteOrderMarkAndCrLineEndsAreTaken) {
+  const std::string text = "\xEF\xBB\xBF" "1 UP\r2 DOWN\r";
+  ASSERT_TRUE(input_script_load_text("s.txt", text.data(), text.size()));
+  EXPECT_EQ(input_script_pads(1), 16u);
+  EXPECT_EQ(input_script_pads(2), 32u);
+  input_script_free();
+}
+
+// The script is checked whole, as --script is: every line that is not
+// "<frame> [P:]BUTTONS", a comment or blank is named as FILE:LINE with the
+// reason, and one refuses the script, which then presses nothing.
+TEST(InputScript, EveryLineThatIsNoInputIsNamedAndRefusesTheScript) {
+  const struct {
+    std::string line, why;
+  } cases[] = {
+      {"5 STRAT", "unknown button 'STRAT' (B, Y, SELECT, START, UP, DOWN, LEFT, RIGHT, A, X, L, R)"},
+      {"five A", "a line begins with its frame number"},
+      {"x 1:A", "a line begins with its frame number"},
+      {"5 0:A", "no player 0: players are 1 to 4"},
+      {"40 5:X", "no player 5: players are 1 to 4"},
+      {"20 1:UP+bogus+r", "unknown button 'bogus' (B, Y, SELECT, START, UP, DOWN, LEFT, RIGHT, A, X, L, R)"},
+      {"30 2:- A", "'-' (no buttons) stands alone"},
+      {"9223372036854775808 A", "the frame number is past 9223372036854775807"},
+      {std::string("3 \x1b[2J", 6), "unknown button '?[2J' (B, Y, SELECT, START, UP, DOWN, LEFT, RIGHT, A, X, L, R)"},
+      {std::string("3 A\0B", 6), "a NUL byte inside the line"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const std::string text = "1 A\r\n" + c.line + "\r\n# fine\n2 B\n";
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(input_script_load_text("s.txt", text.data(), text.size()));
+    std::string shown = c.line;
+    for (char& ch : shown)
+      if ((unsigned char)ch < 0x20) ch = '?';
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "s.txt:2: " + c.why + ": " + shown + "\n");
+    EXPECT_FALSE(input_script_has_entries());
+    EXPECT_EQ(input_script_pads(1), 0u);
+  }
+  // Each refused line is named, not only the first.
+  const std::string two = "1 A\n5 STRAT\nfive A\n";
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(input_script_load_text("s.txt", two.data(), two.size()));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("s.txt:2: "), std::string::npos) << err;
+  EXPECT_NE(err.find("s.txt:3: a line begins with its frame number: five A\n"), std::string::npos) << err;
 }
 
 TEST_F(CaptureTest, VideoDriverChoice) {

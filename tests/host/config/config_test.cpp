@@ -1088,7 +1088,9 @@ TEST_F(Config, PlayerSourcesComeFromTheNamedSourceThenTheSwitch) {
        "EnableGamepad8 = on\n",
        nullptr,
        {1, 2, 2, 0, 0, 0, 0, 2}},
-      {"player 1's switch on", "[GamepadMap]\nEnableGamepad1 = true\n", nullptr, {2, 2, 0, 0, 0, 0, 0, 0}},
+      // An older release's first file: its player 1 played from the keyboard
+      // and a pad.
+      {"player 1's switch on", "[GamepadMap]\nEnableGamepad1 = true\n", nullptr, {5, 2, 0, 0, 0, 0, 0, 0}},
       {"named sources beside switches that disagree",
        "[GamepadMap]\nEnableGamepad1 = true\nEnableGamepad2 = true\nEnableGamepad3 = true\n[Controller]\n"
        "SourceP1 = 0\nSourceP2 = 1\n",

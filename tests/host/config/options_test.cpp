@@ -45,6 +45,8 @@ Parsed parse(std::vector<std::string> args) {
   return p;
 }
 
+const char kEmptyImage[] = "an empty game image name was given: it names no file\n\n";
+
 TEST_F(Options, Refusals) {
   struct Case {
     std::vector<std::string> args;
@@ -98,6 +100,21 @@ TEST_F(Options, Refusals) {
       {{"--capture-every", "1.5"}, "--capture-every expects a number, got '1.5'\n\n", true},
       {{"--capture-every", "99999999999999999999"}, "--capture-every expects a number, got '99999999999999999999'\n\n",
        true},
+      // An empty image name, wherever an image goes, names no file: taken
+      // as none, rom.cfg's image would start.
+      {{""}, kEmptyImage, true},
+      {{"--no-launcher", "--", ""}, kEmptyImage, true},
+      {{"--", "", "a.sfc"}, kEmptyImage, true},
+      {{"a.sfc", ""}, kEmptyImage, true},
+      // A run that starts the game without the launcher is no launcher run.
+      {{"--launcher", "--script", "s.txt", "a.sfc"},
+       "--launcher cannot be used with --script: that run starts the game without the launcher\n\n", true},
+      {{"--input-script", "s.txt", "--launcher"},
+       "--launcher cannot be used with --input-script: that run starts the game without the launcher\n\n", true},
+      {{"--launcher", "--framedump", "d"},
+       "--launcher cannot be used with --framedump: that run starts the game without the launcher\n\n", true},
+      {{"--paused", "--launcher"},
+       "--launcher cannot be used with --paused: that run starts the game without the launcher\n\n", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0] + " " + (c.args.size() > 1 ? c.args[1] : ""));
@@ -140,11 +157,11 @@ TEST_F(Options, ValuesAndDefaults) {
 }
 
 TEST_F(Options, ImagesAndLeftovers) {
-  Parsed p = parse({"one.sfc", "-x", "two.sfc", "-", "", "--launcher"});
+  Parsed p = parse({"one.sfc", "-x", "two.sfc", "-", "--launcher"});
   ASSERT_EQ(p.ok, 1);
   EXPECT_EQ(std::string(p.o.image_path), dir_ + "/one.sfc");
   EXPECT_EQ(p.o.launcher, 1);
-  EXPECT_EQ(p.left, (std::vector<std::string>{"quillon", "-x", "two.sfc", "-", ""}));
+  EXPECT_EQ(p.left, (std::vector<std::string>{"quillon", "-x", "two.sfc", "-"}));
 
   Parsed r = parse({"--rom", "/r/rom.sfc"});
   ASSERT_EQ(r.ok, 1);
@@ -161,7 +178,6 @@ TEST_F(Options, ImagesAndLeftovers) {
       {{"--no-launcher", "--", "-dash.sfc"}, dir_ + "/-dash.sfc", {"quillon"}},
       {{"--", "--help"}, dir_ + "/--help", {"quillon"}},
       {{"-x", "--", "--rom"}, dir_ + "/--rom", {"quillon", "-x"}},
-      {{"--", "", "a.sfc"}, dir_ + "/a.sfc", {"quillon"}},
   };
   for (const auto& e : ends) {
     SCOPED_TRACE(e.args[0]);
@@ -287,15 +303,18 @@ TEST_F(Options, StartupStepExitStatuses) {
       {{"--help", "-x"}, 0, "", 0, "usage: quillon [options] [<rom>]\n\n", nullptr},
       {{"img.sfc", "-x"}, 2, "unknown option: -x\n\nusage: quillon", 0, "", nullptr},
       {{"--config"}, 2, "--config requires a path\n", 0, "", nullptr},
-      // A second image is refused, not dropped; a lone "-" and an empty
-      // argument are no images.
+      // A second image is refused, not dropped, and so is an empty image
+      // name; a lone "-" is no image.
       {{"img.sfc", "second.sfc", "-"}, 2,
        "unexpected argument: second.sfc (only one game image can be named)\n\nusage: quillon [options] [<rom>]\n\n",
        0, "", nullptr},
       {{"--launcher", "a.sfc", "--config", "t.ini", "b.sfc"}, 2,
        "unexpected argument: b.sfc (only one game image can be named)\n\nusage: quillon", 0, "", nullptr},
       {{"--help", "a.sfc", "b.sfc"}, 0, "", 0, "usage: quillon [options] [<rom>]\n\n", nullptr},
-      {{"img.sfc", "-", ""}, -1, "", 2, "", "-"},
+      {{"img.sfc", "-"}, -1, "", 1, "", "-"},
+      {{"img.sfc", "-", ""}, 2, "an empty game image name was given: it names no file\n\nusage: quillon", 0, "",
+       nullptr},
+      {{"--help", ""}, 0, "", 0, "usage: quillon [options] [<rom>]\n\n", nullptr},
   };
   for (const Case& c : cases) {
     const Step r = step(c.args);

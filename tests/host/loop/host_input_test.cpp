@@ -299,7 +299,7 @@ TEST_F(VirtualPads, ThePlayersSourceAloneDecidesWhatReachesItsPort) {
   const Case cases[] = {
       {"a fresh config.ini", default_config_text_get(), kBoth, kPad},
       {"neither key", "[Sound]\nEnableAudio = 0\n", kBoth, kPad},
-      {"older: both switches on", "[GamepadMap]\nEnableGamepad1 = true\nEnableGamepad2 = true\n", kPad, kPad},
+      {"older: both switches on", "[GamepadMap]\nEnableGamepad1 = true\nEnableGamepad2 = true\n", kBoth, kPad},
       {"older: only pad 2", "[GamepadMap]\nEnableGamepad1 = false\nEnableGamepad2 = true\n", kKeys, kPad},
       {"older: switches off", "[GamepadMap]\nEnableGamepad1 = false\nEnableGamepad2 = false\n", kKeys, 0},
       {"sources beside switches that disagree",

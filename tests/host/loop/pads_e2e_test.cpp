@@ -147,9 +147,9 @@ TEST_F(PadsE2E, TwoPadsPlayTheirPlayersFromTheFileAPlayWrote) {
   }
 }
 
-// Each named source gets exactly its input: pad 0 presses from 20 to 40,
-// the Z key from 60 to 80 (a [KeyMap] Controls row of config.ini, and the
-// default keys).
+// Each named source, and the source of the older switches alone, gets
+// exactly its input: pad 0 presses from 20 to 40, the Z key from 60 to 80
+// (a [KeyMap] Controls row of config.ini, and the default keys).
 TEST_F(PadsE2E, EachNamedSourceGetsExactlyItsInput) {
   struct Case {
     const char* what;
@@ -157,17 +157,21 @@ TEST_F(PadsE2E, EachNamedSourceGetsExactlyItsInput) {
     bool pad_p1, pad_p2, key_p1;
   };
   const Case cases[] = {
-      {"player 1 Gamepad, player 2 Keyboard", "SourceP1 = 2\nSourceP2 = 1\n", true, false, false},
-      {"player 1 None, player 2 Gamepad", "SourceP1 = 0\nSourceP2 = 2\n", false, true, false},
-      {"player 1 Keyboard, player 2 None", "SourceP1 = 1\nSourceP2 = 0\n", false, false, true},
-      {"player 1 Keyboard + Gamepad", "SourceP1 = 5\nSourceP2 = 0\n", true, false, true},
+      {"player 1 Gamepad, player 2 Keyboard", "[Controller]\nSourceP1 = 2\nSourceP2 = 1\n", true, false, false},
+      {"player 1 None, player 2 Gamepad", "[Controller]\nSourceP1 = 0\nSourceP2 = 2\n", false, true, false},
+      {"player 1 Keyboard, player 2 None", "[Controller]\nSourceP1 = 1\nSourceP2 = 0\n", false, false, true},
+      {"player 1 Keyboard + Gamepad", "[Controller]\nSourceP1 = 5\nSourceP2 = 0\n", true, false, true},
+      // An older release's first config.ini: its player 1 had the keyboard
+      // and the first pad.
+      {"the older switches alone", "[GamepadMap]\nEnableGamepad1 = true\nEnableGamepad2 = true\n", true, false,
+       true},
   };
   const std::string script = "0 plug 0 4369;20 press 0 0;40 release 0 0;60 key 1 " + std::to_string(kZ) +
                              ";80 key 0 " + std::to_string(kZ);
   for (const char* keymap : {"", "[KeyMap]\nControls = Up,Down,Left,Right,Right Shift,Return,x,z,s,a,c,v\n"}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.what) + (keymap[0] ? ", Controls row in [KeyMap]" : ""));
-      const std::string config = std::string(kBase) + keymap + "[Controller]\n" + c.sources;
+      const std::string config = std::string(kBase) + keymap + c.sources;
       auto ports = run(config.c_str(), script);
       EXPECT_EQ(ports[30].p1 != 0, c.pad_p1) << log_;
       EXPECT_EQ(ports[30].p2 != 0, c.pad_p2) << log_;
@@ -290,6 +294,45 @@ TEST_F(PadsE2E, TheLauncherOpensWhenPadsCannotStart) {
   EXPECT_EQ(log_.find("Gamepads unavailable", said + 1), std::string::npos) << "one line\n" << log_;
   EXPECT_NE(log_.find("launcher: action="), std::string::npos) << log_;
   EXPECT_EQ(log_.find("SDL_Init failed"), std::string::npos) << log_;
+}
+
+}  // namespace
+
+namespace {
+
+// --input-script presses the pads in a window (here SDL's dummy driver, no
+// capture) as it does in a headless capture, and a script with a line that
+// is no input is refused whole before the start: FILE:LINE with the reason,
+// status 3, no window.
+TEST_F(PadsE2E, TheInputScriptPlaysInAWindowAndIsCheckedWhole) {
+  write(path("pads.txt"), "# start and A from field 20\r\n20 START+A\r\n40 -\r\n50 2:L\r\n");
+  auto ports = run_with(kBase, "", {"--no-launcher", "--input-script", "pads.txt"}, {});
+  ASSERT_GE(ports.size(), 90u) << log_;
+  const unsigned pressed = ports[30].p1;
+  EXPECT_NE(pressed, 0u) << log_;
+  EXPECT_EQ(ports[10].p1, 0u) << log_;
+  EXPECT_EQ(ports[45].p1, 0u) << "'-' released player 1\n" << log_;
+  EXPECT_EQ(ports[30].p2, 0u) << log_;
+  EXPECT_NE(ports[60].p2, 0u) << "player 2's L\n" << log_;
+  // The same presses without START are a part of that word.
+  write(path("pads.txt"), "20 A\n");
+  ports = run_with(kBase, "", {"--no-launcher", "--input-script", "pads.txt"}, {});
+  EXPECT_NE(ports[30].p1, 0u) << log_;
+  EXPECT_EQ(ports[30].p1 & pressed, ports[30].p1) << log_;
+  EXPECT_NE(ports[30].p1, pressed) << log_;
+
+  write(path("pads.txt"), "20 A\n5 STRAT\nfive A\n");
+  const ChildResult r = run_child(PADS_E2E_HOST, {"--config", "config.ini", "--no-launcher", "--input-script",
+                                                  "pads.txt", ENTRY_CAPTURE_IMAGE},
+                                  dir_, {{"QUILLON_RUN_FRAMES", "100"}});
+  EXPECT_EQ(r.status, 3) << r.out << r.err;
+  const std::string file = path("pads.txt");
+  EXPECT_NE(r.err.find(file + ":2: unknown button 'STRAT' (B, Y, SELECT, START, UP, DOWN, LEFT, RIGHT, A, X, L, R): "
+                              "5 STRAT\n" + file + ":3: a line begins with its frame number: five A\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.out.find("ports "), std::string::npos) << "the game ran\n" << r.out;
+  EXPECT_EQ(r.err.find("window created"), std::string::npos) << r.err;
 }
 
 }  // namespace

@@ -271,6 +271,25 @@ TEST_F(Script, AByteOrderMarkAndCrlfLinesAreTaken) {
   EXPECT_EQ(script_entry(1)->kind, SCRIPT_KIND_QUIT);
 }
 
+// A line of 255 bytes is taken whatever ends it (LF, CRLF, a lone CR as
+// an older editor saves, or the end of the file), and one of 256 is refused
+// with its own line number: the line end is no part of the line.
+TEST_F(Script, TheLineEndIsNoPartOfTheLine) {
+  const std::string longest = "wait 1" + std::string(249, ' ');  // 255 bytes
+  for (const char* end : {"\n", "\r\n", "\r"}) {
+    SCOPED_TRACE(end[1] ? "CRLF" : end[0] == '\r' ? "CR" : "LF");
+    std::string out, err;
+    load("wait 2" + std::string(end) + longest + end + longest + end + "quit", &out, &err);
+    EXPECT_EQ(err, "");
+    ASSERT_EQ(script_entry_count(), 1);
+    EXPECT_EQ(script_entry(0)->wait, 4) << "both long lines are waits";
+    EXPECT_FALSE(script_failed());
+    load("wait 2" + std::string(end) + longest + " " + end + "quit" + end, &out, &err);
+    EXPECT_EQ(err, path("s.txt") + ":2: a line has at most 255 bytes: " + longest + "\n");
+    EXPECT_TRUE(script_failed());
+  }
+}
+
 // Every refused line is named, not only the first; the good ones between
 // them and a CRLF line end change nothing.
 TEST_F(Script, EveryRefusedLineIsNamed) {

@@ -208,13 +208,20 @@ TEST_F(PlayE2E, PlayWithoutASoundDeviceShowsTheErrorBox) {
   EXPECT_EQ(read(path("t.ini")).find("EnableAudio = 0"), std::string::npos) << "the setting is the player's to change";
 }
 
-// PLAY with a render driver that cannot start here (Xvfb has no Vulkan):
+// PLAY with a render driver that cannot start here (the Vulkan loader is
+// given an empty folder of drivers, whatever the machine has installed):
 // the game falls back to the default presentation and plays, and the box
 // names the driver and the reason, as the player is at no terminal.
 TEST_F(PlayE2E, PlayWithARendererThatCannotStartSaysSoInTheBox) {
   const std::string text = "[Graphics]\nMode7Enabled = 0\nRenderer = vulkan\n[Sound]\nEnableAudio = 0\n";
   write(path("t.ini"), text);
-  const ChildResult r = run(path("image.sfc"), "wait:3;play", {{"HOST_TEST_FATAL_BOX", "print"}});
+  const std::string none = path("no-vulkan-drivers");
+  mkdir(none.c_str(), 0755);
+  const ChildResult r = run(path("image.sfc"), "wait:3;play",
+                            {{"HOST_TEST_FATAL_BOX", "print"},
+                             {"VK_DRIVER_FILES", none.c_str()},
+                             {"VK_ICD_FILENAMES", none.c_str()},
+                             {"VK_ADD_DRIVER_FILES", nullptr}});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   const size_t box = r.err.find("host-test: fatal box \"");
   ASSERT_NE(box, std::string::npos) << r.err;
@@ -223,6 +230,44 @@ TEST_F(PlayE2E, PlayWithARendererThatCannotStartSaysSoInTheBox) {
       << r.err;
   EXPECT_EQ(r.err.find("renderer init FAILED"), std::string::npos) << r.err;
   EXPECT_EQ(read(path("t.ini")), text) << "the setting stays the player's";
+}
+
+// On a display whose OpenGL is older than the launcher's 3.3 (Mesa told to
+// offer 3.0 or 2.1), the launcher asked for cannot open: one line, and the
+// box for a player at no terminal, say so, what the display offers and
+// what starts instead (the named image's game, or a file chooser).
+TEST_F(PlayE2E, AnOpenGlOlderThanTheLaunchersIsNamedWithWhatStartsInstead) {
+  const std::string lead = "The launcher needs OpenGL 3.3, and this display offers OpenGL ";
+  for (const char* version : {"3.0", "2.1"}) {
+    SCOPED_TRACE(version);
+    const std::vector<std::pair<std::string, const char*>> env = {{"MESA_GL_VERSION_OVERRIDE", version},
+                                                                  {"HOST_TEST_FATAL_BOX", "print"}};
+    std::remove(path("rom.cfg").c_str());
+    ChildResult r = run(path("image.sfc"), "wait:3;play", env);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    const std::string offered = lead + version;
+    const std::string instead = ": the game starts without the launcher, with " + path("image.sfc") + "\n";
+    size_t at = r.err.find("[launcher] " + offered);
+    ASSERT_NE(at, std::string::npos) << r.err;
+    EXPECT_EQ(r.err.substr(r.err.find(instead, at), instead.size()), instead) << r.err;
+    // The box's lines are short: it does not wrap them.
+    at = r.err.find("host-test: fatal box \"host-test\": " + offered);
+    ASSERT_NE(at, std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(".\nThe game starts without the launcher, with\n" + path("image.sfc") + "\n", at),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("rom resolved: " + path("image.sfc")), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("SDL_GL_CreateContext failed"), std::string::npos) << r.err;
+
+    // Nothing named nor remembered (the game that played wrote rom.cfg),
+    // and no file chooser on PATH.
+    std::remove(path("rom.cfg").c_str());
+    r = run_from(dir_, {"--config", "t.ini", "--launcher"}, "wait:3;play", env);
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    at = r.err.find("[launcher] " + offered);
+    ASSERT_NE(at, std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(": a file chooser asks for the game image instead\n", at), std::string::npos) << r.err;
+  }
 }
 
 TEST_F(PlayE2E, SettingsHidesTheDashboardAndBackBringsItBack) {
@@ -316,11 +361,14 @@ TEST_F(PlayE2E, AnUnreadableNamedImageIsShownAndPlayStartsNothing) {
     EXPECT_EQ((r.out + r.err).find("launcher: action=0"), std::string::npos) << r.out << r.err;
     EXPECT_EQ(read(path("rom.cfg")), remembered);
   }
-  // Nothing named (an empty argument names nothing): the remembered image
-  // is the one shown, and it plays.
+  // An empty name names no file: refused, neither the remembered image nor
+  // the launcher starts.
+  write(path("rom.cfg"), remembered);
   const ChildResult r = run("", "wait:3;play");
-  EXPECT_EQ(r.status, 0) << r.out << r.err;
-  EXPECT_NE((r.out + r.err).find("launcher: action=0 rom=" + path("image.sfc")), std::string::npos) << r.out << r.err;
+  EXPECT_EQ(r.status, 2) << r.out << r.err;
+  EXPECT_EQ(r.err.rfind("an empty game image name was given: it names no file\n", 0), 0u) << r.err;
+  EXPECT_EQ((r.out + r.err).find("launcher: "), std::string::npos) << r.out << r.err;
+  EXPECT_EQ(read(path("rom.cfg")), remembered);
 }
 
 // Started in a folder whose path is past 1,100 bytes: a relative image name

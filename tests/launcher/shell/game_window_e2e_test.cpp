@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <string>
 
+#include "tests/gpu/held_display.h"
 #include "tests/gpu/x_windows.h"
 #include "tests/gpu/xvfb_server.h"
 #include "tests/host/loop/entry_test_util.h"
@@ -245,8 +246,11 @@ TEST_F(GameWindowE2E, AMinimisedPlayingGameDrawsNothing) {
 }
 
 TEST_F(GameWindowE2E, NoXServerAndNoRuntimeFolderSayOneLineOnStderr) {
-  // A display number no server of this machine's tests takes.
-  const std::string dead = ":64999";
+  // A display number no X server answers at, held so while the child runs.
+  HeldDisplay held;
+  std::string error;
+  ASSERT_TRUE(held.hold(&error)) << error;
+  const std::string dead = held.display();
   const ChildResult r = run_child(HOST_TEST_EXE, {"--config", path("c.ini"), TINY_LOROM_PATH}, dir_,
                                   {{"SDL_VIDEODRIVER", nullptr},
                                    {"SDL_VIDEO_DRIVER", nullptr},

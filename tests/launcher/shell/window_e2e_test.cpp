@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "launcher/shell/config_schema.h"
+#include "tests/gpu/held_display.h"
 #include "tests/gpu/x_windows.h"
 #include "tests/gpu/xvfb_server.h"
 #include "tests/host/loop/entry_test_util.h"
@@ -182,13 +183,11 @@ TEST_F(WindowE2E, AStartWithoutADisplayNamesTheCauseInOneLineAndStops) {
   std::string error;
   ASSERT_TRUE(one.start("640x480x24", &error)) << error;
   ASSERT_TRUE(two.start("640x480x24", &error, 0, "320x240x16")) << error;
-  std::string dead;
-  {
-    // A display number that an X server held and gave up.
-    XvfbServer gone;
-    ASSERT_TRUE(gone.start("640x480x24", &error)) << error;
-    dead = gone.display();
-  }
+  // A display number no X server answers at, held so for the whole test: a
+  // server started beside it (another test, another run) cannot take it.
+  HeldDisplay held;
+  ASSERT_TRUE(held.hold(&error)) << error;
+  const std::string dead = held.display();
   const std::string no_server = "cannot open a window: no X server answers at " + dead;
   const std::string one_second = one.display() + ".1", two_sixth = two.display() + ".5";
   const std::string lead = "cannot open a window: DISPLAY=";
