@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -114,6 +115,7 @@ TEST_F(HeldFolder, ACopyThatDoesNotHoldTheFolderWritesNoStateThere) {
     EXPECT_TRUE(has(r.out, "Unable to save state to " + shown + "/save0.sav: another copy of the program holds " + shown +
                                "\n"))
         << r.out;
+    EXPECT_FALSE(has(r.out, "*** Saving slot")) << "a refused save is announced: " << r.out;
     EXPECT_EQ(names_in(folder), before) << "the second copy wrote a file into the held folder";
     EXPECT_EQ(read(folder + "/save.srm"), save);
     EXPECT_EQ(end_stopped(holder), 0) << read(work + "/holder.err");
@@ -213,7 +215,8 @@ TEST_F(HeldFolder, ProgressMadeBesideAStoppedCopyIsNeverHidden) {
 }
 
 // The temporary files a state and its picture leave when their writer is
-// killed before the rename are gone after the next start; those of a
+// killed before the rename are gone after the next start, and a picture
+// moved aside comes back to a state it shows or goes; those of a
 // writer still running stay.
 TEST_F(HeldFolder, ACutStateWritesTemporaryFilesGoAtTheNextStart) {
   const pid_t gone = fork();
@@ -234,10 +237,23 @@ TEST_F(HeldFolder, ACutStateWritesTemporaryFilesGoAtTheNextStart) {
     const std::vector<std::string> kept = {"save2.sav.tmp-" + live + "-0x5594aa-0", "notes.txt.tmp-" + dead + "-0x1-0"};
     for (const auto& name : stale) write(folder + name, std::string(1000, 'x'));
     for (const auto& name : kept) write(folder + name, "x");
+    // Pictures moved aside by cut state saves: slot 4's state is the one
+    // its picture shows, slot 5 has its picture back already, slot 6's
+    // state was replaced after its picture moved aside.
+    for (const char* slot : {"save3", "save4", "save5"}) write(folder + slot + ".sav.thumb.old", std::string("old ") + slot);
+    write(folder + "save4.sav.thumb", "new save4");
+    const auto now = fs::file_time_type::clock::now();
+    for (const char* slot : {"save3", "save4", "save5"}) write(folder + slot + ".sav", "state");
+    fs::last_write_time(folder + "save3.sav", now - std::chrono::seconds(100));
+    fs::last_write_time(folder + "save5.sav", now + std::chrono::seconds(100));
     const ChildResult r = run_child(p.exe, capture(3), work, kEnv);
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     for (const auto& name : stale) EXPECT_FALSE(fs::exists(folder + name)) << name;
     for (const auto& name : kept) EXPECT_TRUE(fs::exists(folder + name)) << name;
+    for (const char* slot : {"save3", "save4", "save5"}) EXPECT_FALSE(fs::exists(folder + slot + ".sav.thumb.old")) << slot;
+    EXPECT_EQ(read(folder + "save3.sav.thumb"), "old save3");
+    EXPECT_EQ(read(folder + "save4.sav.thumb"), "new save4");
+    EXPECT_FALSE(fs::exists(folder + "save5.sav.thumb"));
   }
 }
 
