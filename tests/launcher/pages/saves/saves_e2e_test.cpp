@@ -269,37 +269,52 @@ TEST_F(SavesE2E, ASaveHeldByARunningCopyIsNeitherImportedNorCleared) {
 }
 
 // A crash while the launcher is open names the battery save only when the
-// chosen image has one: on a first run, that there was none.
+// chosen image has one: on a first run, that there was none. host-test
+// keeps a folder per image ("saves/game"): a save only in the shared folder
+// is not that image's.
 TEST_F(SavesE2E, ACrashInTheLauncherNamesOnlyASaveThatIsThere) {
-  for (const bool saved : {false, true}) {
-    SCOPED_TRACE(saved ? "an earlier save" : "the first run");
-    if (!saved) std::remove(path(kSave).c_str());
-    const std::string err = path("crash.err");
-    // The shot is taken once the Save row has been drawn.
-    const std::string shot = path("open.png");
-    std::remove(shot.c_str());
-    auto e = env("wait:2;shot:" + shot + ";wait:100000;quit");
-    e.push_back({"ASAN_OPTIONS", "handle_segv=0:detect_leaks=0"});
-    const pid_t pid = fork();
-    if (pid == 0) {
-      child_prepare(dir_, e);
-      if (!freopen(path("crash.out").c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr)) _exit(121);
-      child_exec(SAVES_E2E_HOST, args());
+  struct Case {
+    const char* exe;
+    const char* save;   // the chosen image's battery save
+    const char* other;  // a save the image does not use, or ""
+  };
+  const Case cases[] = {{SAVES_E2E_HOST, kSave, ""}, {HOST_TEST_EXE, "saves/game/save.srm", kSave}};
+  for (const Case& c : cases) {
+    for (const bool saved : {false, true}) {
+      SCOPED_TRACE(std::string(c.exe) + (saved ? ": an earlier save" : ": the first run"));
+      std::remove(path(kSave).c_str());
+      std::remove(path("saves/game/save.srm").c_str());
+      mkdir(path("saves").c_str(), 0700);
+      mkdir(path("saves/game").c_str(), 0700);
+      if (saved) write(path(c.save), sram(0x1F, 0x00));
+      if (c.other[0]) write(path(c.other), sram(0x1F, 0x00));
+      const std::string err = path("crash.err");
+      // The shot is taken once the Save row has been drawn.
+      const std::string shot = path("open.png");
+      std::remove(shot.c_str());
+      auto e = env("wait:2;shot:" + shot + ";wait:100000;quit");
+      e.push_back({"ASAN_OPTIONS", "handle_segv=0:detect_leaks=0"});
+      const pid_t pid = fork();
+      if (pid == 0) {
+        child_prepare(dir_, e);
+        if (!freopen(path("crash.out").c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr)) _exit(121);
+        child_exec(c.exe, args());
+      }
+      ASSERT_GT(pid, 0);
+      for (int i = 0; i < 3000 && !exists(shot); ++i) usleep(10000);
+      ASSERT_TRUE(exists(shot)) << read(err);
+      kill(pid, SIGSEGV);
+      const int st = child_wait(pid, 60000);
+      EXPECT_EQ(WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st), 128 + 11) << read(err);
+      const std::string said = read(err);
+      EXPECT_NE(said.find(saved ? "The battery save is the one from before this run.\n"
+                                : "There was no earlier battery save, so this session's progress is lost.\n"),
+                std::string::npos)
+          << said;
+      EXPECT_EQ(exists(path(c.save)), saved);
     }
-    ASSERT_GT(pid, 0);
-    for (int i = 0; i < 3000 && !exists(shot); ++i) usleep(10000);
-    ASSERT_TRUE(exists(shot)) << read(err);
-    kill(pid, SIGSEGV);
-    const int st = child_wait(pid, 60000);
-    EXPECT_EQ(WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st), 128 + 11) << read(err);
-    const std::string said = read(err);
-    EXPECT_NE(said.find(saved ? "The battery save is the one from before this run.\n"
-                              : "There was no earlier battery save, so this session's progress is lost.\n"),
-              std::string::npos)
-        << said;
-    EXPECT_EQ(exists(path(kSave)), saved);
-    write(path(kSave), sram(0x1F, 0x00));
   }
+  write(path(kSave), sram(0x1F, 0x00));
 }
 
 }  // namespace
