@@ -87,6 +87,12 @@ std::string own_folder(const std::string& folder, const std::string& image) {
   return folder + "/" + std::string(hex, 16);
 }
 
+// Without the blanks: a long line wraps at any of them.
+std::string blankless(std::string text) {
+  text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+  return text;
+}
+
 // The script's savestate and the exit's autosave of a second copy write
 // nothing into the folder the first copy holds; each refusal is one line.
 TEST_F(HeldFolder, ACopyThatDoesNotHoldTheFolderWritesNoStateThere) {
@@ -122,12 +128,6 @@ TEST_F(HeldFolder, ACopyThatDoesNotHoldTheFolderWritesNoStateThere) {
   }
 }
 
-// Without the blanks: a long line wraps at any of them.
-std::string blankless(std::string text) {
-  text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
-  return text;
-}
-
 // What the second copy says on the terminal it says in its window too: at
 // the start that its battery save is not kept, at a state save the refusal.
 TEST_F(HeldFolder, TheCopyThatDoesNotHoldTheFolderSaysSoInItsWindow) {
@@ -161,8 +161,8 @@ TEST_F(HeldFolder, TheCopyThatDoesNotHoldTheFolderSaysSoInItsWindow) {
 // A first copy stopped in a fresh folder while later starts play on in the
 // image's own folder: when it ends last, its older progress is written but
 // the later one is named at every next start; when a later copy ends last,
-// the next start plays on from that newer save, the older kept as the
-// backup.
+// the next start plays on from that newer save, the older kept as
+// save.srm.older.
 TEST_F(HeldFolder, ProgressMadeBesideAStoppedCopyIsNeverHidden) {
   const std::string image = read(BATTERY_COUNT_IMAGE);
   for (const Program& p : kPrograms) {
@@ -186,12 +186,24 @@ TEST_F(HeldFolder, ProgressMadeBesideAStoppedCopyIsNeverHidden) {
         for (int run = 0; run < 2; ++run) {
           const ChildResult r = run_child(p.exe, capture(3), work, kEnv);
           ASSERT_EQ(r.status, 0) << r.out << r.err;
-          EXPECT_TRUE(has(r.out, "[saves] Another save of this image is in " + shown_own +
-                                     "/save.srm, written while another copy held " + shown + "; this start plays from " +
-                                     shown + "/save.srm\n"))
+          EXPECT_TRUE(has(r.out, "[saves] Playing " + shown + "/save.srm; another copy's save of it is in " + shown_own +
+                                     "\n"))
               << r.out;
         }
         EXPECT_EQ(read(own + "/save.srm")[0], 2) << "the later progress is kept where it is";
+        // The window's message line keeps the whole line.
+        std::string ini = std::string(entry_test_config()) + "[Graphics]\nOutputMethod = OpenGL\n";
+        ini.replace(ini.find("WindowScale = 2\n"), 16, "WindowScale = 1\n");
+        write(work + "/w.ini", ini);
+        write(work + "/s.txt", "wait 5\nscreenshot\nwait 2\nquit\n");
+        const ChildResult w = run_child(p.exe, {"--config", "w.ini", "--script", "s.txt", "a.sfc"}, work,
+                                        {{"SDL_VIDEODRIVER", "offscreen"}, {"QUILLON_NO_LAUNCHER", "1"}, {"VHLW_LAYERS", "0"}});
+        EXPECT_EQ(w.status, 0) << w.out << w.err;
+        std::string bmp;
+        if (fs::exists(work + "/screenshots"))
+          for (const auto& e : fs::directory_iterator(work + "/screenshots")) bmp = read(e.path().string());
+        EXPECT_EQ(blankless(screenshot_message_line(bmp)),
+                  blankless("[saves] Playing " + shown + "/save.srm; another copy's save of it is in " + shown_own));
       } else {
         const pid_t later = hold(work, p.exe, "later", own);
         EXPECT_EQ(end_stopped(first), 0) << read(work + "/first.err");
@@ -200,15 +212,17 @@ TEST_F(HeldFolder, ProgressMadeBesideAStoppedCopyIsNeverHidden) {
         ASSERT_EQ(older.size(), 2048u);
         const ChildResult r = run_child(p.exe, capture(3), work, kEnv);
         ASSERT_EQ(r.status, 0) << r.out << r.err;
-        EXPECT_TRUE(has(r.out, "[saves] " + shown_own + "/save.srm is newer than " + shown +
-                                   "/save.srm (written while another copy held " + shown + "): it goes on as " + shown +
-                                   "/save.srm, the older one kept as " + shown + "/save.srm.bak\n"))
+        EXPECT_TRUE(has(r.out, "[saves] Took the newer save of " + shown_own + " as " + shown +
+                                   "/save.srm; the older is " + shown + "/save.srm.older\n"))
             << r.out;
         EXPECT_FALSE(fs::exists(own + "/save.srm"));
-        EXPECT_EQ(read(folder + "/save.srm.bak"), older);
         EXPECT_EQ(read(folder + "/save.srm")[0], 2) << "the next start played on from the later copy's save";
-        const ChildResult again = run_child(p.exe, capture(3), work, kEnv);
-        EXPECT_FALSE(has(again.out, "[saves]")) << again.out;
+        // The older one outlives the backups' rotation of later exits.
+        for (int run = 0; run < 2; ++run) {
+          const ChildResult again = run_child(p.exe, capture(3), work, kEnv);
+          EXPECT_FALSE(has(again.out, "[saves]")) << again.out;
+        }
+        EXPECT_EQ(read(folder + "/save.srm.older"), older);
       }
     }
   }
