@@ -37,7 +37,8 @@ struct Item {
 // The last report of the run: the modal flag and the items per label.
 struct Report {
   bool found = false, modal = false;
-  std::vector<Item> import, clear, cancel;
+  std::vector<Item> import, clear, cancel, play, confirm_play;
+  bool play_unkept = false;
 };
 
 std::vector<Item> parse_items(const std::string& line, const std::string& label) {
@@ -69,6 +70,9 @@ Report last_report(const std::string& err) {
   r.import = parse_items(line, "Import");
   r.clear = parse_items(line, "Clear");
   r.cancel = parse_items(line, "Cancel");
+  r.play = parse_items(line, "##play");
+  r.confirm_play = parse_items(line, "Play");
+  r.play_unkept = line.find(" play-unkept") != std::string::npos;
   return r;
 }
 
@@ -258,6 +262,21 @@ TEST_F(SavesE2E, ASaveHeldByARunningCopyIsNeitherImportedNorCleared) {
       << r_.err;
   EXPECT_EQ(read(path(kSave)), sram(0x1F, 0x00));
   EXPECT_FALSE(exists(path("saves/save.srm.bak")));
+  // PLAY first asks, saying that the copy it would start keeps no battery
+  // save; Cancel starts nothing, the confirmation's Play starts it.
+  ASSERT_EQ(held.play.size(), 1u) << r_.err;
+  const std::string play = held.play[0].centre();
+  const Report asked = shown("wait:2;click:" + play + ";wait:3;quit");
+  EXPECT_TRUE(asked.play_unkept) << r_.err;
+  ASSERT_FALSE(asked.cancel.empty()) << r_.err;
+  ASSERT_EQ(asked.confirm_play.size(), 1u) << r_.err;
+  const Report cancelled = shown("wait:2;click:" + play + ";wait:3;click:" + asked.cancel.back().centre() + ";wait:3;quit");
+  EXPECT_FALSE(cancelled.play_unkept) << r_.err;
+  EXPECT_EQ((r_.out + r_.err).find("[saves] The saves in saves are in use"), std::string::npos) << "the game started";
+  run("wait:2;click:" + play + ";wait:3;click:" + asked.confirm_play[0].centre() + ";wait:10");
+  EXPECT_NE((r_.out + r_.err).find("[saves] The saves in saves are in use by another copy of the program; "),
+            std::string::npos)
+      << r_.out << r_.err;
   kill(holder, SIGKILL);
   waitpid(holder, nullptr, 0);
   close(ready[0]);
