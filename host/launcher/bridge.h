@@ -47,6 +47,10 @@ int32_t launcher_native_save_busy_hook(void* user, const char* save_path);
  * goes to by the save folder's record; the descriptor's file when the image
  * cannot be read. user is not used. */
 const char* launcher_native_save_path_hook(void* user, const char* image_path);
+/* The Save row's hook as the built config holds it (this one or the
+ * executable's own), noting for a crash whether the save it gives is on
+ * disk. */
+const char* launcher_shown_save_path_hook(void* user, const char* image_path);
 /* Before an import writes target, the battery save of the image at
  * image_path: that folder's record names the image (made now when there is
  * none). 0 with why when it does not, and the save must not be written. */

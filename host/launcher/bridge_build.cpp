@@ -324,7 +324,17 @@ bool nonempty_file(const std::string& path) {
 }  // namespace
 
 extern "C" const char* launcher_native_save_path_hook(void*, const char* image_path) {
-  const char* save = save_of_image(image_path);
+  return save_of_image(image_path);
+}
+
+namespace {
+// The Save row's own hook (an executable may keep its saves elsewhere).
+using SavePathFn = const char* (*)(void* user, const char* image_path);
+SavePathFn g_save_path_of = nullptr;
+}  // namespace
+
+extern "C" const char* launcher_shown_save_path_hook(void* user, const char* image_path) {
+  const char* save = g_save_path_of ? g_save_path_of(user, image_path) : nullptr;
   // The save the launcher shows is the one a crash while it is open names
   // (a backup counts, as the game's start counts it).
   if (save) crash_note_battery_on_disk(nonempty_file(save) || nonempty_file(std::string(save) + ".bak"));
@@ -460,5 +470,7 @@ extern "C" void launcher_build_host_config(LauncherSettings* settings, LauncherH
   if (!ingame) launcher_bridge_ops()->install_codegen_hooks(config, d->display_name);
 
   if (d->on_launcher_config) d->on_launcher_config(config);
+  g_save_path_of = reinterpret_cast<SavePathFn>(config->native_save_path_hook);
+  if (g_save_path_of) config->native_save_path_hook = reinterpret_cast<LauncherHostHook>(launcher_shown_save_path_hook);
   if (d->on_launcher_settings) d->on_launcher_settings(config, settings);
 }

@@ -277,7 +277,7 @@ int launcher_decision(const GameDescriptor* d, const char* cli_image, const char
   // or not: one that is gone then says so, with its path and the reason.
   if (!initial && rom_cfg_read(remembered, sizeof remembered) && remembered[0]) initial = remembered;
   // A crash before the launcher's first frame names the save it would show.
-  (void)launcher_native_save_path_hook(nullptr, initial);
+  (void)launcher_shown_save_path_hook(nullptr, initial);
   char result[HOST_PATH_MAX] = "";
   char assets_base[HOST_PATH_MAX];
   launcher_assets_base(assets_base, sizeof assets_base);

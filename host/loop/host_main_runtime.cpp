@@ -48,6 +48,7 @@
 #include "runtime/console/ppu/ppu.h"
 #include "runtime/console/run_frame.h"
 #include "runtime/console/savestate/battery_rescue.h"
+#include "runtime/console/savestate/save_owner.h"
 #include "runtime/console/savestate/saves.h"
 #include "runtime/console/savestate/savestate.h"
 #include "runtime/console/services/services.h"
@@ -367,7 +368,7 @@ bool overlays_changed() {
 }
 void use_overlays() {
   static const SaveMenuFileOps files = {save_folders_create, save_slot_path, savestate_save_file, savestate_load_file,
-                                        savestate_load_file_error};
+                                        savestate_load_file_error, save_folder_write_refused};
   state_menu_file_ops_set(&files);
   g_loop_ops.frame_rate_tick = hud_frame_tick;
   g_loop_ops.hud_turbo = turbo_indicator_set;

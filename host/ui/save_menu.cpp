@@ -429,6 +429,8 @@ extern "C" bool slot_save(int slot) {
   char path[STATE_MENU_PATH_SIZE];
   char name[24];
   if (!slot_target(slot, "Saving", path, name)) return false;
+  // A save that will not happen is not announced: only its refusal is said.
+  if (g_files.write_refused && g_files.write_refused(path)) return false;
   printf("*** Saving %s: %s\n", name, path);
   fflush(stdout);
   // The old picture is away while the state is replaced and the new one is

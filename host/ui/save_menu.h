@@ -84,6 +84,8 @@ typedef struct SaveMenuFileOps {
   bool (*save)(const char* path);
   bool (*load)(const char* path);
   const char* (*load_error)(void);
+  /* True when a state may not be written at path, the refusal said. */
+  bool (*write_refused)(const char* path);
 } SaveMenuFileOps;
 void state_menu_file_ops_set(const SaveMenuFileOps* ops);
 

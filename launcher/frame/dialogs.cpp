@@ -12,6 +12,8 @@
 #include "launcher/model/job.h"
 #include "launcher/model/players.h"
 #include "launcher/model/save_import.h"
+#include "launcher/model/saves.h"
+#include "launcher/pages/page_draws.h"
 #include "launcher/netplay/lan_endpoints.h"
 #include "launcher/netplay/launch_gate.h"
 #include "launcher/netplay/netplay_service.h"
@@ -221,6 +223,25 @@ void draw_skip_launcher_dialog(LauncherModel* m, const LauncherTheme*) {
   ImGui::SameLine();
   if (ImGui::Button("Skip on Boot", ImVec2(140.0f, 0.0f))) {
     launcher_confirm_skip_launcher(m);
+    ImGui::CloseCurrentPopup();
+  }
+  ImGui::EndPopup();
+}
+
+const char* const kPlayUnkeptTitle = "Play without a battery save?";
+
+void draw_play_unkept_dialog(LauncherModel* m, const LauncherTheme* t) {
+  if (!begin_modal(kPlayUnkeptTitle, m->play_unkept_confirm_pending)) return;
+  m->play_unkept_confirm_pending = 0;
+  const char* notice = launcher_play_unkept_notice(m);
+  wrapped_at(420.0f, qvx_color_vec4(t->warn),
+             notice ? notice : "The copy that held the saves has ended; this copy keeps its battery save.");
+  ImGui::Spacing();
+  if (qvx_cancel_button("Cancel", ImVec2(120.0f, 0.0f))) ImGui::CloseCurrentPopup();
+  ImGui::SameLine();
+  if (ImGui::Button("Play", ImVec2(120.0f, 0.0f))) {
+    m->play_unkept_confirmed = 1;
+    launcher_try_play(m);
     ImGui::CloseCurrentPopup();
   }
   ImGui::EndPopup();

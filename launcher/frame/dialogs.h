@@ -11,6 +11,9 @@ void draw_bios_not_ready_dialog(LauncherModel* model, const LauncherTheme* theme
 void draw_fmv_optimize_dialog(LauncherModel* model, const LauncherTheme* theme);
 void draw_fmv_timing_dialog(LauncherModel* model, const LauncherTheme* theme);
 void draw_skip_launcher_dialog(LauncherModel* model, const LauncherTheme* theme);
+/* PLAY's confirmation while a running copy holds the save's folder. */
+extern const char* const kPlayUnkeptTitle; /* "Play without a battery save?" */
+void draw_play_unkept_dialog(LauncherModel* model, const LauncherTheme* theme);
 void draw_join_lobby_dialog(LauncherModel* model, const LauncherTheme* theme);
 void draw_restore_defaults_dialog(LauncherModel* model, const LauncherTheme* theme);
 

@@ -115,6 +115,7 @@ void dialogs(LauncherModel* m, const LauncherTheme* t) {
   draw_fmv_timing_dialog(m, t);
   draw_builtin_file_browser_modal(m, *t);
   draw_skip_launcher_dialog(m, t);
+  draw_play_unkept_dialog(m, t);
   draw_player_name_dialog(m, t);
   draw_network_settings_dialog(m, t);
   draw_host_lobby_dialog(m, t);

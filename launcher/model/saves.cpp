@@ -130,6 +130,18 @@ const char* launcher_native_save_busy(const LauncherModel* model, const char* sa
          "until that copy ends, and a copy started now does not keep its battery save here.";
 }
 
+const char* launcher_play_unkept_notice(const LauncherModel* model) {
+  const char* save = launcher_native_save_path(model);
+  if (!launcher_native_save_busy(model, save)) return nullptr;
+  static char text[LAUNCHER_IMPORT_PATH + 128];
+  const char* cut = std::strrchr(save, '/');
+  const std::string folder = cut ? std::string(save, cut) : std::string(".");
+  std::snprintf(text, sizeof text,
+                "The saves in %s are in use by another copy of the program; this copy's battery save is not kept there.",
+                folder.c_str());
+  return text;
+}
+
 void launcher_import_native_save(LauncherModel* model, const char* source) {
   const char* target = launcher_native_save_path(model);
   if (!given(target) || !given(source)) return;

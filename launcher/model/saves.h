@@ -43,6 +43,10 @@ uint64_t launcher_native_save_expected_size(const LauncherModel* model);
  * native save's path; it writes the save at its end, undoing an import or a
  * clear), else null; Import and Clear then change nothing. */
 const char* launcher_native_save_busy(const LauncherModel* model, const char* save);
+/* The line PLAY's confirmation shows while a running copy holds the
+ * chosen image's save folder (a copy started then keeps no battery save
+ * there: it goes to the image's own folder, or keeps none), else null. */
+const char* launcher_play_unkept_notice(const LauncherModel* model);
 void launcher_import_native_save(LauncherModel* model, const char* source);
 void launcher_clear_native_save(LauncherModel* model);
 

@@ -353,6 +353,9 @@ typedef struct LauncherModel {
 
   /* 20. Confirmations and setup wizard. */
   uint8_t skip_launcher_confirm_pending;
+  /* PLAY while a running copy holds the save's folder: asked, and let go. */
+  uint8_t play_unkept_confirm_pending;
+  uint8_t play_unkept_confirmed;
   uint8_t setup_wizard_open;
   uint8_t setup_tools_done;
   uint8_t toolchain_ready;

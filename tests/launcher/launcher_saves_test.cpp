@@ -247,11 +247,16 @@ TEST_F(Saves, ASaveARunningCopyHoldsIsNeitherImportedNorCleared) {
     if (busy) {
       ASSERT_NE(launcher_native_save_busy(m_.get(), "saves/save.srm"), nullptr);
       EXPECT_STREQ(m_->save_message, launcher_native_save_busy(m_.get(), "saves/save.srm"));
+      // What PLAY's confirmation says.
+      EXPECT_STREQ(launcher_play_unkept_notice(m_.get()),
+                   "The saves in saves are in use by another copy of the program; this copy's battery save is not "
+                   "kept there.");
       launcher_clear_native_save(m_.get());
       EXPECT_EQ(read_bytes("saves/save.srm"), text_bytes("kept"));
       EXPECT_FALSE(fs::exists("saves/save.srm.bak"));
     } else {
       EXPECT_EQ(launcher_native_save_busy(m_.get(), "saves/save.srm"), nullptr);
+      EXPECT_EQ(launcher_play_unkept_notice(m_.get()), nullptr);
       launcher_clear_native_save(m_.get());
       EXPECT_FALSE(fs::exists("saves/save.srm"));
     }

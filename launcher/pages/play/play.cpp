@@ -20,6 +20,13 @@ int launcher_try_play(LauncherModel* m) {
   }
   if (!launcher_can_play(m)) return 0;
   if (m->ingame_mode) return launcher_start_play(m) ? 1 : 0;
+  // The copy PLAY starts would keep no battery save: the player is told and
+  // chooses before it starts.
+  if (!m->play_unkept_confirmed && launcher_play_unkept_notice(m)) {
+    m->play_unkept_confirm_pending = 1;
+    return 0;
+  }
+  m->play_unkept_confirmed = 0;
   launcher_request_launch(m);
   return 1;
 }

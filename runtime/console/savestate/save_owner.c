@@ -122,41 +122,56 @@ static bool later(const struct timespec* a, const struct timespec* b) {
   return a->tv_sec != b->tv_sec ? a->tv_sec > b->tv_sec : a->tv_nsec > b->tv_nsec;
 }
 
+/* A name beside path that holds no file: path.older, path.older2, ... */
+static bool free_older_name(const char* path, char* out, size_t size) {
+  struct stat st;
+  for (int i = 1; i < 100; ++i) {
+    const int n = i == 1 ? snprintf(out, size, "%s.older", path) : snprintf(out, size, "%s.older%d", path, i);
+    if (n <= 0 || (size_t)n >= size) return false;
+    if (lstat(out, &st) != 0 && errno == ENOENT) return true;
+  }
+  return false;
+}
+
 /* This image's progress went on in its own folder while another copy held
  * folder (one stopped, or two started at once): the newer save is played
- * on from folder, the older one kept as its backup; an own folder's save
- * that is older (the copy holding folder wrote last) is named at every
- * start, so that neither is hidden. */
+ * on from folder, the older one kept under a name of its own that no
+ * backup rotation replaces; an own folder's save that is older (the copy
+ * holding folder wrote last) is named at every start, so that neither is
+ * hidden. The lines put what plays first: the message line keeps four. */
 static void settle_split(const char* folder, const char* own, const uint8_t digest[32]) {
   struct timespec mine, theirs;
   if (save_owner_of(own, digest) != SAVE_OWNER_SAME || !save_time(own, &theirs)) return;
-  char main_save[SAVE_FOLDER_SIZE * 2], own_save[SAVE_FOLDER_SIZE * 3];
+  char main_save[SAVE_FOLDER_SIZE * 2], own_save[SAVE_FOLDER_SIZE * 3], older[SAVE_FOLDER_SIZE * 2 + 16];
   if (!save_owner_in_folder(folder, "save.srm", main_save, sizeof main_save) ||
       !save_owner_in_folder(own, "save.srm", own_save, sizeof own_save))
     return;
   // A save cleared on purpose stays cleared.
   if (!save_time(folder, &mine)) return;
   if (!later(&theirs, &mine)) {
-    saves_tell("[saves] Another save of this image is in %s, written while another copy held %s; this start plays "
-               "from %s",
-               own_save, folder, main_save);
+    saves_tell("[saves] Playing %s; another copy's save of it is in %s", main_save, own);
     return;
   }
-  uint8_t* bytes = NULL;
-  uint64_t n = 0;
-  if (regular_file_read(own_save, (uint64_t)16 << 20, &bytes, &n) != REGULAR_FILE_OK || n == 0) {
-    free(bytes);
-    return;
-  }
-  // Published with the older one as the backup, then gone from the own
-  // folder, so that the next start does not take it again.
-  const bool taken = save_owner_record(folder, digest) && file_publish_atomic(main_save, bytes, (size_t)n);
+  // What cannot be taken is named as an older one is.
+  uint8_t *bytes = NULL, *old_bytes = NULL;
+  uint64_t n = 0, old_n = 0;
+  bool taken = false;
+  if (regular_file_read(own_save, (uint64_t)16 << 20, &bytes, &n) == REGULAR_FILE_OK && n > 0 &&
+      regular_file_read(main_save, (uint64_t)16 << 20, &old_bytes, &old_n) == REGULAR_FILE_OK && old_n > 0 &&
+      free_older_name(main_save, older, sizeof older))
+    // The older one whole under its name first, then the newer in its
+    // place, then gone from the own folder, so the next start does not
+    // take it again.
+    taken = save_owner_record(folder, digest) && file_replace_atomic(older, old_bytes, (size_t)old_n) &&
+            file_replace_atomic(main_save, bytes, (size_t)n);
   free(bytes);
-  if (!taken) return;
+  free(old_bytes);
+  if (!taken) {
+    saves_tell("[saves] Playing %s; another copy's save of it is in %s", main_save, own);
+    return;
+  }
   remove(own_save);
-  saves_tell("[saves] %s is newer than %s (written while another copy held %s): it goes on as %s, the older one "
-             "kept as %s.bak",
-             own_save, main_save, folder, main_save, main_save);
+  saves_tell("[saves] Took the newer save of %s as %s; the older is %s", own, main_save, older);
 }
 
 bool save_folder_went_on(char* own, size_t size) {

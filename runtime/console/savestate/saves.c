@@ -268,6 +268,7 @@ void save_slot_action(int action, int slot) {
     host_log("savestate %s FAILED: path too long", save ? "save" : "load");
     return;
   }
+  if (save && save_folder_write_refused(path)) return;
   printf("*** %s %s: %s\n", save ? "Saving" : "Loading", name, path);
   host_log("savestate %s: %s", save ? "save" : "load", path);
   if (save && g_folder_problem[0]) {
@@ -568,14 +569,37 @@ static void recover_from_partial(const char* path, Cart* c, const char* why, con
         length ? "only the bytes read were loaded" : "starting with fresh SRAM");
 }
 
+/* A state save moves the slot's picture aside to "<slot>.sav.thumb.old"
+ * while the state is replaced. Cut there, the picture goes back when the
+ * state is still the one it shows (not written since it moved aside) and
+ * the slot has no other; else it is dropped, so no slot shows another
+ * moment's picture. */
+static void settle_thumbnail_aside(const char* folder, const char* name) {
+  const size_t n = strlen(name);
+  if (n <= 14 || strcmp(name + n - 14, ".sav.thumb.old") != 0) return;
+  char aside[SAVE_SLOT_PATH_SIZE * 2], thumb[SAVE_SLOT_PATH_SIZE * 2], state[SAVE_SLOT_PATH_SIZE * 2];
+  const int w = snprintf(aside, sizeof aside, "%s/%s", folder, name);
+  if (w <= 0 || (size_t)w >= sizeof aside) return;
+  snprintf(thumb, sizeof thumb, "%.*s", w - 4, aside);
+  snprintf(state, sizeof state, "%.*s", w - 10, aside);
+  struct stat old, st, pic;
+  if (lstat(aside, &old) != 0 || !S_ISREG(old.st_mode)) return;
+  const bool state_same = stat(state, &st) == 0 && S_ISREG(st.st_mode) &&
+                          (st.st_mtim.tv_sec != old.st_ctim.tv_sec ? st.st_mtim.tv_sec < old.st_ctim.tv_sec
+                                                                   : st.st_mtim.tv_nsec <= old.st_ctim.tv_nsec);
+  if (state_same && lstat(thumb, &pic) != 0 && errno == ENOENT && rename(aside, thumb) == 0) return;
+  remove(aside);
+}
+
 /* A state or picture write cut short (SIGKILL, a crash) leaves its
  * temporary file "<slot>.sav[.thumb].tmp-<pid>-..."; the next start removes
- * those whose writer is gone. */
+ * those whose writer is gone, and settles a picture left aside. */
 static void remove_stale_state_temps(const char* folder) {
   DIR* d = opendir(folder);
   if (!d) return;
   struct dirent* e;
   while ((e = readdir(d)) != NULL) {
+    settle_thumbnail_aside(folder, e->d_name);
     const char* tmp = strstr(e->d_name, ".tmp-");
     if (!tmp) continue;
     const size_t n = (size_t)(tmp - e->d_name);

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -86,6 +87,12 @@ std::string own_folder(const std::string& folder, const std::string& image) {
   return folder + "/" + std::string(hex, 16);
 }
 
+// Without the blanks: a long line wraps at any of them.
+std::string blankless(std::string text) {
+  text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+  return text;
+}
+
 // The script's savestate and the exit's autosave of a second copy write
 // nothing into the folder the first copy holds; each refusal is one line.
 TEST_F(HeldFolder, ACopyThatDoesNotHoldTheFolderWritesNoStateThere) {
@@ -114,16 +121,11 @@ TEST_F(HeldFolder, ACopyThatDoesNotHoldTheFolderWritesNoStateThere) {
     EXPECT_TRUE(has(r.out, "Unable to save state to " + shown + "/save0.sav: another copy of the program holds " + shown +
                                "\n"))
         << r.out;
+    EXPECT_FALSE(has(r.out, "*** Saving slot")) << "a refused save is announced: " << r.out;
     EXPECT_EQ(names_in(folder), before) << "the second copy wrote a file into the held folder";
     EXPECT_EQ(read(folder + "/save.srm"), save);
     EXPECT_EQ(end_stopped(holder), 0) << read(work + "/holder.err");
   }
-}
-
-// Without the blanks: a long line wraps at any of them.
-std::string blankless(std::string text) {
-  text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
-  return text;
 }
 
 // What the second copy says on the terminal it says in its window too: at
@@ -159,8 +161,8 @@ TEST_F(HeldFolder, TheCopyThatDoesNotHoldTheFolderSaysSoInItsWindow) {
 // A first copy stopped in a fresh folder while later starts play on in the
 // image's own folder: when it ends last, its older progress is written but
 // the later one is named at every next start; when a later copy ends last,
-// the next start plays on from that newer save, the older kept as the
-// backup.
+// the next start plays on from that newer save, the older kept as
+// save.srm.older.
 TEST_F(HeldFolder, ProgressMadeBesideAStoppedCopyIsNeverHidden) {
   const std::string image = read(BATTERY_COUNT_IMAGE);
   for (const Program& p : kPrograms) {
@@ -184,12 +186,24 @@ TEST_F(HeldFolder, ProgressMadeBesideAStoppedCopyIsNeverHidden) {
         for (int run = 0; run < 2; ++run) {
           const ChildResult r = run_child(p.exe, capture(3), work, kEnv);
           ASSERT_EQ(r.status, 0) << r.out << r.err;
-          EXPECT_TRUE(has(r.out, "[saves] Another save of this image is in " + shown_own +
-                                     "/save.srm, written while another copy held " + shown + "; this start plays from " +
-                                     shown + "/save.srm\n"))
+          EXPECT_TRUE(has(r.out, "[saves] Playing " + shown + "/save.srm; another copy's save of it is in " + shown_own +
+                                     "\n"))
               << r.out;
         }
         EXPECT_EQ(read(own + "/save.srm")[0], 2) << "the later progress is kept where it is";
+        // The window's message line keeps the whole line.
+        std::string ini = std::string(entry_test_config()) + "[Graphics]\nOutputMethod = OpenGL\n";
+        ini.replace(ini.find("WindowScale = 2\n"), 16, "WindowScale = 1\n");
+        write(work + "/w.ini", ini);
+        write(work + "/s.txt", "wait 5\nscreenshot\nwait 2\nquit\n");
+        const ChildResult w = run_child(p.exe, {"--config", "w.ini", "--script", "s.txt", "a.sfc"}, work,
+                                        {{"SDL_VIDEODRIVER", "offscreen"}, {"QUILLON_NO_LAUNCHER", "1"}, {"VHLW_LAYERS", "0"}});
+        EXPECT_EQ(w.status, 0) << w.out << w.err;
+        std::string bmp;
+        if (fs::exists(work + "/screenshots"))
+          for (const auto& e : fs::directory_iterator(work + "/screenshots")) bmp = read(e.path().string());
+        EXPECT_EQ(blankless(screenshot_message_line(bmp)),
+                  blankless("[saves] Playing " + shown + "/save.srm; another copy's save of it is in " + shown_own));
       } else {
         const pid_t later = hold(work, p.exe, "later", own);
         EXPECT_EQ(end_stopped(first), 0) << read(work + "/first.err");
@@ -198,22 +212,25 @@ TEST_F(HeldFolder, ProgressMadeBesideAStoppedCopyIsNeverHidden) {
         ASSERT_EQ(older.size(), 2048u);
         const ChildResult r = run_child(p.exe, capture(3), work, kEnv);
         ASSERT_EQ(r.status, 0) << r.out << r.err;
-        EXPECT_TRUE(has(r.out, "[saves] " + shown_own + "/save.srm is newer than " + shown +
-                                   "/save.srm (written while another copy held " + shown + "): it goes on as " + shown +
-                                   "/save.srm, the older one kept as " + shown + "/save.srm.bak\n"))
+        EXPECT_TRUE(has(r.out, "[saves] Took the newer save of " + shown_own + " as " + shown +
+                                   "/save.srm; the older is " + shown + "/save.srm.older\n"))
             << r.out;
         EXPECT_FALSE(fs::exists(own + "/save.srm"));
-        EXPECT_EQ(read(folder + "/save.srm.bak"), older);
         EXPECT_EQ(read(folder + "/save.srm")[0], 2) << "the next start played on from the later copy's save";
-        const ChildResult again = run_child(p.exe, capture(3), work, kEnv);
-        EXPECT_FALSE(has(again.out, "[saves]")) << again.out;
+        // The older one outlives the backups' rotation of later exits.
+        for (int run = 0; run < 2; ++run) {
+          const ChildResult again = run_child(p.exe, capture(3), work, kEnv);
+          EXPECT_FALSE(has(again.out, "[saves]")) << again.out;
+        }
+        EXPECT_EQ(read(folder + "/save.srm.older"), older);
       }
     }
   }
 }
 
 // The temporary files a state and its picture leave when their writer is
-// killed before the rename are gone after the next start; those of a
+// killed before the rename are gone after the next start, and a picture
+// moved aside comes back to a state it shows or goes; those of a
 // writer still running stay.
 TEST_F(HeldFolder, ACutStateWritesTemporaryFilesGoAtTheNextStart) {
   const pid_t gone = fork();
@@ -234,10 +251,23 @@ TEST_F(HeldFolder, ACutStateWritesTemporaryFilesGoAtTheNextStart) {
     const std::vector<std::string> kept = {"save2.sav.tmp-" + live + "-0x5594aa-0", "notes.txt.tmp-" + dead + "-0x1-0"};
     for (const auto& name : stale) write(folder + name, std::string(1000, 'x'));
     for (const auto& name : kept) write(folder + name, "x");
+    // Pictures moved aside by cut state saves: slot 4's state is the one
+    // its picture shows, slot 5 has its picture back already, slot 6's
+    // state was replaced after its picture moved aside.
+    for (const char* slot : {"save3", "save4", "save5"}) write(folder + slot + ".sav.thumb.old", std::string("old ") + slot);
+    write(folder + "save4.sav.thumb", "new save4");
+    const auto now = fs::file_time_type::clock::now();
+    for (const char* slot : {"save3", "save4", "save5"}) write(folder + slot + ".sav", "state");
+    fs::last_write_time(folder + "save3.sav", now - std::chrono::seconds(100));
+    fs::last_write_time(folder + "save5.sav", now + std::chrono::seconds(100));
     const ChildResult r = run_child(p.exe, capture(3), work, kEnv);
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     for (const auto& name : stale) EXPECT_FALSE(fs::exists(folder + name)) << name;
     for (const auto& name : kept) EXPECT_TRUE(fs::exists(folder + name)) << name;
+    for (const char* slot : {"save3", "save4", "save5"}) EXPECT_FALSE(fs::exists(folder + slot + ".sav.thumb.old")) << slot;
+    EXPECT_EQ(read(folder + "save3.sav.thumb"), "old save3");
+    EXPECT_EQ(read(folder + "save4.sav.thumb"), "new save4");
+    EXPECT_FALSE(fs::exists(folder + "save5.sav.thumb"));
   }
 }
 

@@ -160,16 +160,16 @@ TEST_F(TwoCopies, ASecondCopyOfTheSameImageNeverWritesTheFirstOnesFolder) {
 
   // The folder now recorded for this image, held by a copy of it, which
   // first takes the second copy's save (written last) and keeps its own
-  // older one as the backup.
+  // older one as save.srm.older.
   const pid_t holder = start(work, "one.sfc", 1800);
   ASSERT_TRUE(wait_until([&] {
-    return (holds(holder, saves) && read(work + "/one.sfc.out").find("kept as saves/save.srm.bak\n") != std::string::npos) ||
+    return (holds(holder, saves) && read(work + "/one.sfc.out").find("the older is saves/save.srm.older\n") != std::string::npos) ||
            !alive(holder);
   }));
   ASSERT_EQ(kill(holder, SIGSTOP), 0);
   EXPECT_FALSE(fs::exists(own + "/save.srm"));
-  const std::string backup = read(saves + "/save.srm.bak");
-  ASSERT_EQ(backup.size(), 2048u);
+  const std::string older = read(saves + "/save.srm.older");
+  ASSERT_EQ(older.size(), 2048u);
   const pid_t late = start(work, "two.sfc", 3);
   EXPECT_EQ(status_of(late), 0) << read(work + "/two.sfc.err");
   EXPECT_NE(read(work + "/two.sfc.out").find("[saves] The saves in saves are in use by another copy of the program; " +
@@ -177,7 +177,7 @@ TEST_F(TwoCopies, ASecondCopyOfTheSameImageNeverWritesTheFirstOnesFolder) {
             std::string::npos)
       << read(work + "/two.sfc.out");
   EXPECT_EQ(read(saves + "/save.srm")[0], 1) << "the second copy wrote the first one's save";
-  EXPECT_EQ(read(saves + "/save.srm.bak"), backup);
+  EXPECT_EQ(read(saves + "/save.srm.older"), older);
   ASSERT_EQ(kill(holder, SIGCONT), 0);
   EXPECT_EQ(status_of(holder), 0) << read(work + "/one.sfc.err");
   EXPECT_EQ(read(saves + "/save.srm")[0], 2);

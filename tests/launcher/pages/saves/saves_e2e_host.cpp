@@ -16,6 +16,7 @@
 #include "host/loop/host_test_setup.h"
 #include "imgui.h"
 #include "imgui_internal.h"
+#include "launcher/frame/dialogs.h"
 #include "launcher/pages/saves/saves_page.h"
 #include "launcher/ui/entry_points.h"
 
@@ -45,7 +46,7 @@ void install_hooks() {
   h.item_info = [](void*, ImGuiContext*, unsigned int id, const char* label, int) {
     if (!label) return;
     const std::string l = label;
-    if (l == "Import" || l == "Clear" || l == "Cancel") recorder().labels[l].push_back(id);
+    if (l == "Import" || l == "Clear" || l == "Cancel" || l == "##play" || l == "Play") recorder().labels[l].push_back(id);
   };
   quillon_imgui_set_test_hooks(&h);
 }
@@ -74,8 +75,9 @@ void frame_hook(void*, LauncherModel*, LauncherWindow*, int stage) {
     return;
   }
   ImGuiWindow* modal = ImGui::FindWindowByName(kClearSaveTitle);
+  ImGuiWindow* play = ImGui::FindWindowByName(kPlayUnkeptTitle);
   const std::string line = std::string("[saves-e2e] modal=") + (modal && modal->Active ? "1" : "0") + items("Import") +
-                           items("Clear") + items("Cancel");
+                           items("Clear") + items("Cancel") + items("##play") + items("Play") + (play && play->Active ? " play-unkept" : "");
   if (line == r.last) return;
   r.last = line;
   fprintf(stderr, "%s\n", line.c_str());

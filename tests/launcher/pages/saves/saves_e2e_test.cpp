@@ -37,7 +37,8 @@ struct Item {
 // The last report of the run: the modal flag and the items per label.
 struct Report {
   bool found = false, modal = false;
-  std::vector<Item> import, clear, cancel;
+  std::vector<Item> import, clear, cancel, play, confirm_play;
+  bool play_unkept = false;
 };
 
 std::vector<Item> parse_items(const std::string& line, const std::string& label) {
@@ -69,6 +70,9 @@ Report last_report(const std::string& err) {
   r.import = parse_items(line, "Import");
   r.clear = parse_items(line, "Clear");
   r.cancel = parse_items(line, "Cancel");
+  r.play = parse_items(line, "##play");
+  r.confirm_play = parse_items(line, "Play");
+  r.play_unkept = line.find(" play-unkept") != std::string::npos;
   return r;
 }
 
@@ -258,6 +262,21 @@ TEST_F(SavesE2E, ASaveHeldByARunningCopyIsNeitherImportedNorCleared) {
       << r_.err;
   EXPECT_EQ(read(path(kSave)), sram(0x1F, 0x00));
   EXPECT_FALSE(exists(path("saves/save.srm.bak")));
+  // PLAY first asks, saying that the copy it would start keeps no battery
+  // save; Cancel starts nothing, the confirmation's Play starts it.
+  ASSERT_EQ(held.play.size(), 1u) << r_.err;
+  const std::string play = held.play[0].centre();
+  const Report asked = shown("wait:2;click:" + play + ";wait:3;quit");
+  EXPECT_TRUE(asked.play_unkept) << r_.err;
+  ASSERT_FALSE(asked.cancel.empty()) << r_.err;
+  ASSERT_EQ(asked.confirm_play.size(), 1u) << r_.err;
+  const Report cancelled = shown("wait:2;click:" + play + ";wait:3;click:" + asked.cancel.back().centre() + ";wait:3;quit");
+  EXPECT_FALSE(cancelled.play_unkept) << r_.err;
+  EXPECT_EQ((r_.out + r_.err).find("[saves] The saves in saves are in use"), std::string::npos) << "the game started";
+  run("wait:2;click:" + play + ";wait:3;click:" + asked.confirm_play[0].centre() + ";wait:10");
+  EXPECT_NE((r_.out + r_.err).find("[saves] The saves in saves are in use by another copy of the program; "),
+            std::string::npos)
+      << r_.out << r_.err;
   kill(holder, SIGKILL);
   waitpid(holder, nullptr, 0);
   close(ready[0]);
@@ -269,37 +288,52 @@ TEST_F(SavesE2E, ASaveHeldByARunningCopyIsNeitherImportedNorCleared) {
 }
 
 // A crash while the launcher is open names the battery save only when the
-// chosen image has one: on a first run, that there was none.
+// chosen image has one: on a first run, that there was none. host-test
+// keeps a folder per image ("saves/game"): a save only in the shared folder
+// is not that image's.
 TEST_F(SavesE2E, ACrashInTheLauncherNamesOnlyASaveThatIsThere) {
-  for (const bool saved : {false, true}) {
-    SCOPED_TRACE(saved ? "an earlier save" : "the first run");
-    if (!saved) std::remove(path(kSave).c_str());
-    const std::string err = path("crash.err");
-    // The shot is taken once the Save row has been drawn.
-    const std::string shot = path("open.png");
-    std::remove(shot.c_str());
-    auto e = env("wait:2;shot:" + shot + ";wait:100000;quit");
-    e.push_back({"ASAN_OPTIONS", "handle_segv=0:detect_leaks=0"});
-    const pid_t pid = fork();
-    if (pid == 0) {
-      child_prepare(dir_, e);
-      if (!freopen(path("crash.out").c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr)) _exit(121);
-      child_exec(SAVES_E2E_HOST, args());
+  struct Case {
+    const char* exe;
+    const char* save;   // the chosen image's battery save
+    const char* other;  // a save the image does not use, or ""
+  };
+  const Case cases[] = {{SAVES_E2E_HOST, kSave, ""}, {HOST_TEST_EXE, "saves/game/save.srm", kSave}};
+  for (const Case& c : cases) {
+    for (const bool saved : {false, true}) {
+      SCOPED_TRACE(std::string(c.exe) + (saved ? ": an earlier save" : ": the first run"));
+      std::remove(path(kSave).c_str());
+      std::remove(path("saves/game/save.srm").c_str());
+      mkdir(path("saves").c_str(), 0700);
+      mkdir(path("saves/game").c_str(), 0700);
+      if (saved) write(path(c.save), sram(0x1F, 0x00));
+      if (c.other[0]) write(path(c.other), sram(0x1F, 0x00));
+      const std::string err = path("crash.err");
+      // The shot is taken once the Save row has been drawn.
+      const std::string shot = path("open.png");
+      std::remove(shot.c_str());
+      auto e = env("wait:2;shot:" + shot + ";wait:100000;quit");
+      e.push_back({"ASAN_OPTIONS", "handle_segv=0:detect_leaks=0"});
+      const pid_t pid = fork();
+      if (pid == 0) {
+        child_prepare(dir_, e);
+        if (!freopen(path("crash.out").c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr)) _exit(121);
+        child_exec(c.exe, args());
+      }
+      ASSERT_GT(pid, 0);
+      for (int i = 0; i < 3000 && !exists(shot); ++i) usleep(10000);
+      ASSERT_TRUE(exists(shot)) << read(err);
+      kill(pid, SIGSEGV);
+      const int st = child_wait(pid, 60000);
+      EXPECT_EQ(WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st), 128 + 11) << read(err);
+      const std::string said = read(err);
+      EXPECT_NE(said.find(saved ? "The battery save is the one from before this run.\n"
+                                : "There was no earlier battery save, so this session's progress is lost.\n"),
+                std::string::npos)
+          << said;
+      EXPECT_EQ(exists(path(c.save)), saved);
     }
-    ASSERT_GT(pid, 0);
-    for (int i = 0; i < 3000 && !exists(shot); ++i) usleep(10000);
-    ASSERT_TRUE(exists(shot)) << read(err);
-    kill(pid, SIGSEGV);
-    const int st = child_wait(pid, 60000);
-    EXPECT_EQ(WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st), 128 + 11) << read(err);
-    const std::string said = read(err);
-    EXPECT_NE(said.find(saved ? "The battery save is the one from before this run.\n"
-                              : "There was no earlier battery save, so this session's progress is lost.\n"),
-              std::string::npos)
-        << said;
-    EXPECT_EQ(exists(path(kSave)), saved);
-    write(path(kSave), sram(0x1F, 0x00));
   }
+  write(path(kSave), sram(0x1F, 0x00));
 }
 
 }  // namespace
