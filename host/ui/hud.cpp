@@ -332,14 +332,18 @@ using Blit = void (*)(uint32_t*, int32_t, int32_t, int32_t, const uint32_t*, int
                       int32_t, int32_t);
 
 // The toast/FPS box top left (over a menu, whose title is there, at half
-// size in the top-right corner), the volume bar right and centred.
+// size in the top-right corner, and no wider than the picture's right half:
+// a menu fitted into the picture has its title left of the middle), the
+// volume bar right and centred.
 void draw_boxes(uint32_t* picture, int32_t pitch, int32_t width, int32_t height, int32_t hmul, int32_t divisor,
                 Blit blit, bool top_right = false) {
   if (!picture) return;
   const int32_t m = hmul > 0 ? hmul : 1, d = divisor > 0 ? divisor : 1;
   // The picture's width in box units, less a margin of 4 on either side and
-  // the box's own 8: what is left holds the line, 16 units a character.
-  hud_columns_set((int)((width * d * (top_right ? 2 : 1) / m - 16) / 16));
+  // the box's own 8: what is left holds the line, 16 units a character. At
+  // half size the same count of characters fills half the width, a longer
+  // text taking more lines.
+  hud_columns_set((int)((width * d / m - 16) / 16));
   int32_t bw = 0, bh = 0;
   if (const uint32_t* box = hud_box_canvas(&bw, &bh)) {
     if (top_right) {

@@ -49,6 +49,12 @@ static bool same_bytes(const char* a, const char* b) {
   return same;
 }
 
+/* A copy taken leaves no empty folder behind: its own, then the one all
+ * copies go to. rmdir takes only an empty folder, so nothing else goes. */
+static void remove_empty_folders(void) {
+  if (rmdir(g_copy_folder) == 0) rmdir(g_folder);
+}
+
 void battery_rescue_settle(const char* save_folder, const char* save_path) {
   g_copy_folder[0] = g_copy[0] = 0;
   char absolute[RESCUE_PATH_SIZE];
@@ -63,11 +69,14 @@ void battery_rescue_settle(const char* save_folder, const char* save_path) {
     return;
   }
   uint64_t size = 0;
-  if (regular_file_size(g_copy, &size) != REGULAR_FILE_OK) return;
+  if (regular_file_size(g_copy, &size) != REGULAR_FILE_OK) {
+    remove_empty_folders();
+    return;
+  }
   if (save_path && save_path[0] && same_bytes(g_copy, save_path)) {
     // Taken: the folder's own save is the copy.
     remove(g_copy);
-    rmdir(g_copy_folder);
+    remove_empty_folders();
     return;
   }
   saves_say("[saves] The battery save of a session that %s could not take is kept as %s; move it to %s to play "

@@ -4,7 +4,8 @@
  * "unwritten-saves": "<that>/<first 16 hex digits of the SHA-256 of the
  * save folder's absolute path>/save.srm". Each start in that save folder
  * names the copy until it is taken (moved away, or the folder's own save
- * holds the same bytes, when the copy goes). */
+ * holds the same bytes, when the copy goes; the folders it leaves empty
+ * go too). */
 #ifndef QUILLON_CONSOLE_BATTERY_RESCUE_H
 #define QUILLON_CONSOLE_BATTERY_RESCUE_H
 

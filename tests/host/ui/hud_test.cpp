@@ -255,6 +255,25 @@ TEST_F(Hud, OverlaysOverAMenuKeepClearOfItsTitle) {
     for (int32_t x = 0; x < 400; x++) ASSERT_EQ(pic[y * W + x], 0xFF000000u) << x << "," << y;
 }
 
+// A toast too long for half the picture over a menu takes more lines, never
+// the left half, where the fitted menu has its title.
+TEST_F(Hud, ALongToastOverAMenuStaysInTheRightHalf) {
+  struct Case {
+    int32_t width, height, divisor;
+  } cases[] = {{512, 448, 1}, {1024, 896, 1}, {510, 448, 2}, {1280, 448, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    hud_reset();
+    std::vector<uint32_t> pic(c.width * c.height, 0xFF000000u);
+    toast_show("Slot 2 not loaded: transport endpoint is not connected", 4000);
+    hud_overlays_draw_menu(pic.data(), c.width * 4, c.width, c.height, 1, c.divisor);
+    EXPECT_EQ(pic[4 / c.divisor * c.width + c.width - 8], 0xFF202020u);
+    for (int32_t y = 0; y < c.height; y++)
+      for (int32_t x = 0; x < c.width / 2; x++) ASSERT_EQ(pic[y * c.width + x], 0xFF000000u) << x << "," << y;
+    EXPECT_STREQ(hud_toast_text(), "Slot 2 not loaded: transport endpoint is not connected");
+  }
+}
+
 // The same boxes composited into the HD layer: premultiplied pixels where
 // they are, 0 everywhere else.
 TEST_F(Hud, OverlaysIntoTheHdLayer) {

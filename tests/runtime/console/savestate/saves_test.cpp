@@ -498,6 +498,51 @@ TEST_F(BatteryTest, AFolderThatCannotBeLookedAtKeepsTheSessionsSaveInTheDataFold
   std::filesystem::remove_all(data);
 }
 
+// A copy taken, moved away or found in the folder's own save, leaves no
+// empty folder behind in the data folder; anything still there stays.
+TEST_F(BatteryTest, ATakenCopyLeavesNoEmptyFolderBehind) {
+  const std::string data = dir + "_data", copies = data + "/unwritten-saves";
+  const std::string other = copies + "/0000000000000000/save.srm", moved = dir + "/moved.srm";
+  mkdir(dir.c_str(), 0755);
+  enum Beside { nothing, older_copy, other_folders_copy };
+  struct Case {
+    bool moved;
+    Beside beside;
+  } cases[] = {{true, nothing}, {false, nothing}, {true, older_copy}, {false, other_folders_copy}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.moved) + " " + std::to_string(c.beside));
+    ASSERT_EQ(mkdir(data.c_str(), 0700), 0);
+    battery_rescue_set_folder(copies.c_str());
+    battery_rescue_settle(dir.c_str(), path.c_str());
+    const Bytes bytes = pattern(0x33);
+    char where[4096];
+    ASSERT_TRUE(battery_rescue_keep(bytes.data(), bytes.size(), where, sizeof where)) << where;
+    const std::string copy = where, copy_folder = copy.substr(0, copy.rfind('/'));
+    if (c.beside == older_copy) write_file(copy + ".bak", bytes);
+    if (c.beside == other_folders_copy) {
+      ASSERT_EQ(mkdir(other.substr(0, other.rfind('/')).c_str(), 0700), 0);
+      write_file(other, bytes);
+    }
+    if (c.moved)
+      ASSERT_EQ(rename(copy.c_str(), moved.c_str()), 0);
+    else
+      write_file(path, bytes);
+    ::testing::internal::CaptureStdout();
+    battery_rescue_settle(dir.c_str(), path.c_str());
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_FALSE(exists(copy));
+    EXPECT_EQ(exists(copy_folder), c.beside == older_copy);
+    EXPECT_EQ(exists(copies), c.beside != nothing);
+    EXPECT_EQ(exists(copy + ".bak"), c.beside == older_copy);
+    EXPECT_EQ(exists(other), c.beside == other_folders_copy);
+    EXPECT_TRUE(exists(data));
+    std::filesystem::remove_all(data);
+    std::remove(moved.c_str());
+    std::remove(path.c_str());
+  }
+  battery_rescue_set_folder(nullptr);
+}
+
 TEST_F(BatteryTest, ASaveMovedAsideOnPurposeStaysCleared) {
   // The launcher's Clear leaves only the backup: no publication was under
   // way, so the game starts without the save, and the first real save keeps
