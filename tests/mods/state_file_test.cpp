@@ -154,7 +154,7 @@ TEST_F(StateFile, BareValuesAndFilesNotReadWhole) {
   for (const Case& c : {Case{head + "[feature.values]\nvolume = loud\n", "line 7 holds an option value that is not read: 'volume = loud'"},
                         Case{head + std::string("# a\0b\n", 6), "line 6 holds a NUL byte"},
                         Case{head + "# caf\xE9\n", "line 6 holds a byte that is no UTF-8: '# caf<0xE9>'"},
-                        Case{head + "enabled true\u00A0\n", "line 6 is no setting: 'enabled true\u00A0'"},
+                        Case{head + "enabled true\u00A0\n", "line 6 is no setting: 'enabled true<U+00A0>'"},
                         Case{noise, ""}}) {
     Tree tree;
     tree_.root.swap(tree.root);
