@@ -186,6 +186,14 @@ bool removed_meanwhile(const ModRuntimeState& s, const std::string& package_id, 
 
 }  // namespace
 
+bool reread_if_removed(ModRuntimeState& s, std::string package_id, std::string version) {
+  if (!removed_meanwhile(s, package_id, version)) return false;
+  std::string text;
+  if (scan_package_catalogue(s, &text)) refresh_resolution(s);
+  s.last_error = package_id + " " + version + " is no longer installed.";
+  return true;
+}
+
 int32_t provider_remove(void*, const char* package_id, const char* version) {
   return guarded("provider_remove", 0, [&] {
     ModRuntimeState& s = mod_runtime_state();
@@ -194,13 +202,7 @@ int32_t provider_remove(void*, const char* package_id, const char* version) {
       s.last_error = "Cannot remove package version.";
       return 0;
     }
-    if (removed_meanwhile(s, package_id, version)) {
-      // Another window removed it: the list is read again.
-      std::string text;
-      if (scan_package_catalogue(s, &text)) refresh_resolution(s);
-      s.last_error = std::string(package_id) + " " + version + " is no longer installed.";
-      return 0;
-    }
+    if (reread_if_removed(s, package_id, version)) return 0;
     if (const ModPackageVersion* active = active_version(s, package_id)) {
       if (active->engine_owned) return 0;
       const auto& versions = s.packages.at(package_id);

@@ -288,6 +288,8 @@ int32_t provider_feature_enable(void*, const char* package_id, const char* featu
       changed(s);
       return mod_state_unchanged(s) || write_mod_state(s, &s.last_error) ? 1 : 0;
     }
+    // Removed by another window: no choice is made for it.
+    if (reread_if_removed(s, v->id, v->version)) return 0;
     if (enable)
       enable_feature(s, *v, *f, 0);
     else
@@ -303,7 +305,7 @@ int32_t provider_feature_set_option(void*, const char* package_id, const char* f
     ModRuntimeState& s = mod_runtime_state();
     const auto [v, f] = active_feature(s, package_id, feature_id);
     const ModOption* o = f && option_id ? find_option(*v, feature_id, option_id) : nullptr;
-    if (!o || !value) return 0;
+    if (!o || !value || reread_if_removed(s, v->id, v->version)) return 0;
     std::string error;
     if (!validate_option_value(*o, value, error)) {
       s.last_error = error;

@@ -8,8 +8,10 @@
 #include <set>
 
 #include "host/base/text_util.h"
+#include "host/base/utf8_text.h"
 #include "modcore/archive/digest.h"
 #include "modcore/archive/manifest_lexer.h"
+#include "mods/manifest_syntax.h"
 #include "runtime/file/atomic_file.h"
 #include "runtime/file/regular_file.h"
 #include "runtime/file/user_file.h"
@@ -51,77 +53,86 @@ using Prefs = std::map<std::string, PackagePreference>;
 using Shared = std::map<std::string, std::string>;
 
 // `catalog` places a resource of an older file; the entries go to `prefs`
-// and `shared`.
-void apply(const ModRuntimeState& catalog, Prefs& prefs, Shared& shared, Cursor& c, std::string_view key,
+// and `shared`. False for an option value in no form read here: the
+// choice would be lost at the next write.
+bool apply(const ModRuntimeState& catalog, Prefs& prefs, Shared& shared, Cursor& c, std::string_view key,
            std::string_view value) {
   std::string text;
   const bool quoted = modcore::lexer::read_quoted(value, text);
   switch (c.section) {
-    case Section::none: return;
+    case Section::none: return true;
     case Section::shared:
-      if (!quoted) return;
+      if (!quoted) return true;
       if (key == "id") c.shared_key = text;
       if (key == "path" && !c.shared_key.empty()) shared[c.shared_key] = text;
-      return;
+      return true;
     case Section::package:
       if (key == "id") {
-        if (!quoted && text.empty()) return;
+        if (!quoted && text.empty()) return true;
         c.package = text;
         prefs[c.package];
       } else if (key == "version" && quoted && !c.package.empty()) {
         prefs[c.package].selected_version = text;
       }
-      return;
+      return true;
     case Section::feature:
       if (key == "package_id") {
-        if (!quoted && text.empty()) return;
+        if (!quoted && text.empty()) return true;
         c.package = text;
         prefs[c.package];
       } else if (key == "id") {
-        if (!quoted && text.empty()) return;
+        if (!quoted && text.empty()) return true;
         c.feature = text;
         if (!c.package.empty()) prefs[c.package].features[c.feature];
       } else if (key == "enabled" && !c.package.empty() && !c.feature.empty()) {
         bool on = false;
-        if (!modcore::lexer::read_boolean(value, on)) return;
+        if (!modcore::lexer::read_boolean(value, on)) return true;
         FeaturePreference& f = prefs[c.package].features[c.feature];
         f.enabled = on;
         f.chosen = true;
       }
-      return;
-    case Section::values:
-      if (quoted && !c.package.empty() && !c.feature.empty())
-        prefs[c.package].features[c.feature].values[std::string(key)] = text;
-      return;
+      return true;
+    case Section::values: {
+      // A bare number or true/false, as a hand edit writes it, is the
+      // option's value as text.
+      int64_t number = 0;
+      bool flag = false;
+      if (!quoted && !modcore::lexer::read_integer(value, number) && !modcore::lexer::read_boolean(value, flag))
+        return false;
+      if (!quoted) text = std::string(value);
+      if (!c.package.empty() && !c.feature.empty()) prefs[c.package].features[c.feature].values[std::string(key)] = text;
+      return true;
+    }
     case Section::resource:
       if (key == "package_id") {
-        if (!quoted && text.empty()) return;
+        if (!quoted && text.empty()) return true;
         c.package = text;
         prefs[c.package];
       } else if (key == "feature_id") {
-        if (!quoted && text.empty()) return;
+        if (!quoted && text.empty()) return true;
         c.feature = text;
         if (!c.package.empty()) prefs[c.package].features[c.feature];
       } else if (key == "id" && quoted) {
         c.resource = text;
-        if (c.package.empty()) return;
+        if (c.package.empty()) return true;
         if (c.feature.empty()) {
           // Older files: the feature of the active version that declares it.
           const ModPackageVersion* v = active_version(catalog, c.package);
-          if (!v) return;
+          if (!v) return true;
           for (const ModFeature& f : v->features)
             if (find_resource(*v, f.id, text)) {
               c.feature = f.id;
               break;
             }
-          if (c.feature.empty()) return;
+          if (c.feature.empty()) return true;
         }
         prefs[c.package].features[c.feature].resource_paths[c.resource];
       } else if (key == "path" && quoted && !c.package.empty() && !c.feature.empty() && !c.resource.empty()) {
         prefs[c.package].features[c.feature].resource_paths[c.resource] = text;
       }
-      return;
+      return true;
   }
+  return true;
 }
 
 std::string render(const Shared& shared, const Prefs& prefs) {
@@ -153,13 +164,34 @@ std::string render(const Shared& shared, const Prefs& prefs) {
 
 namespace {
 
-void parse_state(const ModRuntimeState& catalog, const std::string& text, Prefs& prefs, Shared& shared) {
+// "line 3 holds a NUL byte", with a line's text shown cut and escaped.
+std::string line_fault(size_t number, const std::string& what, std::string_view raw = {}) {
+  std::string out = "not readable whole: line " + std::to_string(number) + " " + what;
+  if (!raw.empty()) {
+    const size_t cut = raw.size() <= 40 ? raw.size() : utf8_cut_length(raw.data(), 40);
+    out += ": '" + shown_manifest_text(raw.substr(0, cut)) + (cut < raw.size() ? "...'" : "'");
+  }
+  return out;
+}
+
+// Why the text cannot be read whole (a NUL or a byte that is no UTF-8, a
+// line that is no section or setting, an option value in no form read
+// here), or empty. Comments, unknown sections and keys are passed over.
+std::string parse_state(const ModRuntimeState& catalog, const std::string& text, Prefs& prefs, Shared& shared) {
   Cursor c;
+  size_t number = 0;
   // Lines as the settings files split them: a leading byte-order mark
   // skipped, CR-only line ends taken.
   const size_t mark = utf8_bom_length(text.data(), text.size());
   for (const TextLine& l : split_text_lines(text.data() + mark, text.size() - mark)) {
     const std::string& raw = l.text;
+    number++;
+    if (raw.find('\0') != std::string::npos) return line_fault(number, "holds a NUL byte");
+    for (size_t i = 0; i < raw.size();) {
+      const size_t length = utf8_character_length(raw.data() + i, raw.size() - i);
+      if (length == 0) return line_fault(number, "holds a byte that is no UTF-8", raw);
+      i += length;
+    }
     const std::string_view line = modcore::lexer::trim(modcore::lexer::strip_comment(raw));
     if (line.empty()) continue;
     if (line == "[[shared_resource]]") {
@@ -180,9 +212,15 @@ void parse_state(const ModRuntimeState& catalog, const std::string& text, Prefs&
       continue;
     }
     const size_t eq = line.find('=');
-    if (eq == std::string_view::npos) continue;
-    apply(catalog, prefs, shared, c, modcore::lexer::trim(line.substr(0, eq)), modcore::lexer::trim(line.substr(eq + 1)));
+    if (eq == std::string_view::npos) {
+      if (line.front() == '[' && line.back() == ']') continue;  // a section of no meaning here
+      return line_fault(number, "is no setting", raw);
+    }
+    if (!apply(catalog, prefs, shared, c, modcore::lexer::trim(line.substr(0, eq)),
+               modcore::lexer::trim(line.substr(eq + 1))))
+      return line_fault(number, "holds an option value that is not read", raw);
   }
+  return {};
 }
 
 // The state file's text now; none when there is no file or it cannot be
@@ -208,6 +246,13 @@ std::optional<std::string> text_on_disk(const ModRuntimeState& s, std::string* e
   // choices: it is refused and never written by this process.
   if (const char* why = unread_encoding(text.data(), text.size())) {
     user_file_refuse(path.c_str(), why);
+    return std::nullopt;
+  }
+  Prefs prefs;
+  Shared shared;
+  const std::string why = parse_state(s, text, prefs, shared);
+  if (!why.empty()) {
+    user_file_refuse(path.c_str(), why.c_str());
     return std::nullopt;
   }
   user_file_accept(path.c_str());
@@ -355,6 +400,8 @@ bool write_mod_state(ModRuntimeState& s, std::string* error) {
   // A file gone or unreadable now: the changes go over the text this
   // process last read or wrote.
   const std::optional<std::string> disk = text_on_disk(s, nullptr);
+  if (const char* why = mod_state_refusal(s))  // spoilt since it was read
+    return fail(error, "mod choices cannot be kept in " + path_to_string(target) + ", which is " + why);
   const std::string text = text_to_write(s, disk ? disk : s.state_text);
   AtomicFile* f = atomic_file_open_options(target.c_str(), text.size(), &kStateWrite);
   if (!f) return refuse_write(error, "cannot write mod state", target, errno);

@@ -10,8 +10,10 @@ namespace mods {
 
 // Fills `preferences` and `shared_resource_paths` from <root>/state.toml; a
 // missing file reads as empty; anything but a regular file is refused.
-// A file in an encoding it does not read (UTF-16) is refused: its reading
-// adds a start note naming it, and it is never written.
+// A file it cannot read whole (UTF-16, a NUL or a byte that is no UTF-8, a
+// line that is no section or setting, an option value in no form it reads)
+// is refused: its reading adds a start note naming why, and it is never
+// written.
 bool read_mod_state(ModRuntimeState& state, std::string* error);
 bool write_mod_state(ModRuntimeState& state, std::string* error);
 // Why the file is not written (it was refused when read), or null.

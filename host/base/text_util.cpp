@@ -26,7 +26,12 @@ size_t utf8_bom_length(const char* text, size_t size) {
 const char* unread_encoding(const char* text, size_t size) {
   static const char kLittle[] = "UTF-16 (little-endian) text, which this program does not read";
   static const char kBig[] = "UTF-16 (big-endian) text, which this program does not read";
+  static const char kLittle32[] = "UTF-32 (little-endian) text, which this program does not read";
+  static const char kBig32[] = "UTF-32 (big-endian) text, which this program does not read";
   if (!text || size < 2) return nullptr;
+  // UTF-32's little-endian mark begins with UTF-16's.
+  if (size >= 4 && std::memcmp(text, "\xFF\xFE\0\0", 4) == 0) return kLittle32;
+  if (size >= 4 && std::memcmp(text, "\0\0\xFE\xFF", 4) == 0) return kBig32;
   if (std::memcmp(text, "\xFF\xFE", 2) == 0) return kLittle;
   if (std::memcmp(text, "\xFE\xFF", 2) == 0) return kBig;
   // Without a byte-order mark, UTF-16 of settings text (mostly ASCII) has

@@ -30,10 +30,13 @@ uint64_t u64_at(const std::vector<uint8_t>& a, size_t at) {
 // The entry count of an end record holding the ZIP64 marker: the ZIP64 end
 // record's count, which the locator right before the end record points at;
 // none when either is missing or out of place.
+bool zip64_locator_before(const std::vector<uint8_t>& a, size_t end) {
+  return end >= kZip64LocatorSize && u32_at(a, end - kZip64LocatorSize) == kZip64LocatorSignature;
+}
+
 std::optional<uint64_t> zip64_entry_count(const std::vector<uint8_t>& a, size_t end) {
-  if (end < kZip64LocatorSize) return std::nullopt;
+  if (!zip64_locator_before(a, end)) return std::nullopt;
   const size_t locator = end - kZip64LocatorSize;
-  if (u32_at(a, locator) != kZip64LocatorSignature) return std::nullopt;
   const uint64_t record = u64_at(a, locator + 8);
   if (record > locator || locator - record < kZip64EndSize || u32_at(a, (size_t)record) != kZip64EndSignature)
     return std::nullopt;
@@ -107,9 +110,10 @@ bool zip_read_central_directory(const std::vector<uint8_t>& a, std::vector<ZipEn
   const uint64_t count = u16_at(a, end + 10);
   const uint64_t dir_size = u32_at(a, end + 12), dir_offset = u32_at(a, end + 16);
   if (count > kMaxEntries) {
-    // The marker stands for a count too large for the end record.
+    // With a ZIP64 locator the marker stands for a count too large for the
+    // end record; without one it is the count itself.
     std::string counted = std::to_string(count);
-    if (count == kZip64CountMarker) {
+    if (count == kZip64CountMarker && zip64_locator_before(a, end)) {
       const std::optional<uint64_t> zip64 = zip64_entry_count(a, end);
       counted = zip64 && *zip64 >= kZip64CountMarker ? std::to_string(*zip64) : "more than 65535";
     }

@@ -97,6 +97,22 @@ TEST_F(ModsE2E, TheStartClearsLeftoversAndNamesAMissingEnabledFeature) {
   EXPECT_FALSE(std::filesystem::exists(path("mods/preloaded/.staging-12")));
 }
 
+// A state file that cannot be read whole (here a Latin-1 byte) is named
+// once at the start and left byte for byte, whatever the run chose.
+TEST_F(ModsE2E, AStateFileNotReadWholeIsNamedAndLeftAsItIs) {
+  const std::string text = "format_version = 1\n# caf\xE9\n[[feature]]\npackage_id = \"demo.msu\"\nid = \"music\"\n"
+                           "enabled = true\n[feature.values]\nvolume = 7\n";
+  std::filesystem::create_directories(path("mods/preloaded"));
+  write(path("mods/preloaded/state.toml"), text);
+  const ChildResult r = run();
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(count(r.out + r.err, "state.toml is not readable whole: line 2 holds a byte that is no UTF-8: "
+                                 "'# caf<0xE9>': mod choices are not read from it or kept in it, and it is left as it is\n"),
+            1u)
+      << r.out << r.err;
+  EXPECT_EQ(read(path("mods/preloaded/state.toml")), text);
+}
+
 // A build without the image's digest: the session log says why mods are
 // unavailable in a user's words; the terminal shows it only when packages
 // are installed, for nobody else asked for mods.

@@ -120,6 +120,8 @@ TEST_F(IniEdit, AUtf16FileIsLeftAsItIsAndTheReasonTold) {
       // Without a byte-order mark: a NUL in every second byte says it.
       {"le-bare.ini", std::string("[\0A\0]\0\r\0\n\0x\0=\0" "1\0", 16), "UTF-16 (little-endian) text"},
       {"be-bare.ini", std::string("\0[\0A\0]\0\n\0x\0=\0" "1", 14), "UTF-16 (big-endian) text"},
+      {"le32.ini", std::string("\xFF\xFE\0\0[\0\0\0A\0\0\0]\0\0\0", 16), "UTF-32 (little-endian) text"},
+      {"be32.ini", std::string("\0\0\xFE\xFF\0\0\0[\0\0\0A\0\0\0]", 16), "UTF-32 (big-endian) text"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

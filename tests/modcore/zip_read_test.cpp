@@ -68,7 +68,8 @@ TEST(ZipRead, EntryCountLimit) {
 }
 
 // Past 65535 entries the end record holds the ZIP64 marker; the count is
-// in the ZIP64 end record its locator points at.
+// in the ZIP64 end record its locator points at. Without a locator, 0xFFFF
+// is the count of an archive of exactly 65535 entries.
 TEST(ZipRead, Zip64EntryCount) {
   struct Case {
     const char* name;
@@ -77,7 +78,7 @@ TEST(ZipRead, Zip64EntryCount) {
     const char* error;
   };
   for (const Case& c : {Case{"zip64 record", true, true, 70001, "ZIP archive has 70001 entries (at most 4096)"},
-                        Case{"no locator", false, true, 70001, "ZIP archive has more than 65535 entries (at most 4096)"},
+                        Case{"no locator: the marker is the count", false, true, 65535, "ZIP archive has 65535 entries (at most 4096)"},
                         Case{"locator to nothing", true, false, 70001,
                              "ZIP archive has more than 65535 entries (at most 4096)"},
                         Case{"record below the marker", true, true, 12,

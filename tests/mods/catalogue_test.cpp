@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "mods/provider.h"
 #include "mods/resolve.h"
 #include "replay/variants.h"
 #include "tests/mods/mods_tree.h"
@@ -97,6 +98,13 @@ TEST(Catalogue, Removal) {
   EXPECT_EQ(s.packages.count("gone"), 0u);
   EXPECT_EQ(provider_remove(nullptr, "gone", "1"), 0);
   EXPECT_EQ(s.last_error, "Cannot remove package version.");
+  // Ticked in a window that still lists it: refused alike.
+  tree.package("gone", "1", feature("f", "default_enabled = false\n"));
+  ASSERT_EQ(start(tree.root), "");
+  fs::remove_all(tree.root / "packages/gone");
+  EXPECT_EQ(provider_feature_enable(nullptr, "gone", "f", 1), 0);
+  EXPECT_EQ(s.last_error, "gone 1 is no longer installed.");
+  EXPECT_EQ(s.packages.count("gone"), 0u);
 }
 
 TEST(PackageVariants, RegisteredFromTheActiveVersion) {

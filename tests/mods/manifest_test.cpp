@@ -270,6 +270,12 @@ TEST(PackageManifest, MarksLineEndsAndEncodings) {
        "invalid or unsupported manifest field '<U+FEFF>format_version' on line 1"},
       {"na\xE2\x80\x8Bme = \"N\"\n", "invalid or unsupported manifest field 'na<U+200B>me' on line 1"},
       {"na\x01me\xFF = \"N\"\n", "invalid or unsupported manifest field 'na<U+0001>me<0xFF>' on line 1"},
+      {"name\xC2\xA0 = \"N\"\n", "invalid or unsupported manifest field 'name<U+00A0>' on line 1"},
+      {"na\xE2\x80\xAFme\xE3\x80\x80\xC2\xAD = \"N\"\n",
+       "invalid or unsupported manifest field 'na<U+202F>me<U+3000><U+00AD>' on line 1"},
+      {"format_version = 1\xE2\x80\x8B\n", "invalid or unsupported manifest field 'format_version' = '1<U+200B>' on line 1"},
+      {std::string("\xFF\xFE\0\0f\0\0\0", 8), "manifest is UTF-32 (little-endian) text, which this program does not read"},
+      {std::string("\0\0\xFE\xFF\0\0\0f", 8), "manifest is UTF-32 (big-endian) text, which this program does not read"},
       {"[[t\x7F\xC3\xA4" "ble]]\n", "unsupported manifest section [[t<U+007F>\xC3\xA4" "ble]]"},
   };
   for (const Case& c : cases) {

@@ -138,6 +138,50 @@ TEST_F(StateFile, MarksLineEndsAndUtf16) {
   }
 }
 
+// A hand-written bare option value is the option's value; a file that
+// cannot be read whole for any reason is named and left byte for byte.
+TEST_F(StateFile, BareValuesAndFilesNotReadWhole) {
+  const std::string head = "format_version = 1\n[[feature]]\npackage_id = \"p\"\nid = \"f\"\nenabled = true\n";
+  put(head + "[feature.values]\nvolume = 7\nloud = false # hand edit\n");
+  ASSERT_TRUE(read());
+  EXPECT_TRUE(s().start_notes.empty());
+  EXPECT_EQ(s().preferences["p"].features["f"].values, (std::map<std::string, std::string>{{"loud", "false"}, {"volume", "7"}}));
+  EXPECT_NE(written().find("volume = \"7\""), std::string::npos);
+
+  std::string noise;
+  for (int i = 0; i < 300; i++) noise += char(i * 97 + 13);
+  struct Case {
+    std::string text;
+    std::string named;
+  };
+  for (const Case& c : {Case{head + "[feature.values]\nvolume = loud\n", "line 7 holds an option value that is not read: 'volume = loud'"},
+                        Case{head + std::string("# a\0b\n", 6), "line 6 holds a NUL byte"},
+                        Case{head + "# caf\xE9\n", "line 6 holds a byte that is no UTF-8: '# caf<0xE9>'"},
+                        Case{head + "enabled true\u00A0\n", "line 6 is no setting: 'enabled true<U+00A0>'"},
+                        Case{noise, ""}}) {
+    Tree tree;
+    tree_.root.swap(tree.root);
+    put(c.text);
+    ASSERT_TRUE(read());
+    EXPECT_TRUE(s().preferences.empty());
+    const std::string path = (tree_.root / "state.toml").string();
+    ASSERT_EQ(s().start_notes.size(), 1u);
+    EXPECT_EQ(s().start_notes[0].rfind(path + " is not readable whole: line ", 0), 0u) << s().start_notes[0];
+    if (!c.named.empty()) {
+      EXPECT_EQ(s().start_notes[0], path + " is not readable whole: " + c.named +
+                                        ": mod choices are not read from it or kept in it, and it is left as it is");
+    }
+    s().preferences["p"].features["f"] = FeaturePreference{false, true, {}, {}};
+    std::string error;
+    EXPECT_FALSE(write_mod_state(s(), &error));
+    s().initialized = true;
+    EXPECT_TRUE(commit_mod_plan(s(), "", &error, false)) << error;
+    std::ifstream in(tree_.root / "state.toml", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.text);
+    tree_.root.swap(tree.root);
+  }
+}
+
 TEST_F(StateFile, OldResourceBlocksAndUninstalledPackages) {
   tree_.package("pkg", "1",
                 feature("first") + feature("second") +
