@@ -99,6 +99,24 @@ void end_helper(pid_t pid, int* status) {
   }
 }
 
+// The helper's complaint as one line of the program's log: GLib begins
+// each warning with a line break, and a reason after a line break would
+// leave the line ending in its dash.
+void one_line(std::string* text) {
+  std::string kept;
+  bool space = false;
+  for (const char c : *text) {
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+      space = !kept.empty();
+      continue;
+    }
+    if (space) kept += ' ';
+    space = false;
+    kept += c;
+  }
+  text->swap(kept);
+}
+
 }  // namespace
 
 void set_helper_wait_service(HelperWaitService service) { g_service = service; }
@@ -192,7 +210,7 @@ HelperRun run_helper_program(const char* const* argv, char* const* envp) {
     return run;
   }
   run.out_dropped = over[0];
-  while (!run.err.empty() && std::strchr(" \t\r\n", run.err.back())) run.err.pop_back();
+  one_line(&run.err);
   if (WIFSIGNALED(status)) {
     run.end = HELPER_KILLED;
     run.code = WTERMSIG(status);

@@ -31,7 +31,8 @@ struct HelperRun {
   const char* step = ""; /* "piped", "started", "waited on" */
   std::string out;       /* the first 4095 bytes of stdout */
   bool out_dropped = false;
-  std::string err;       /* the first 511 bytes of stderr, without trailing white space */
+  std::string err;       /* the first 511 bytes of stderr as one line: each run of
+                            white space one space, none at either end */
 };
 
 /* An executable file of that name in a PATH directory. */

@@ -110,6 +110,11 @@ TEST_F(NativeDialogs, ExitStatusesAndWhatTheyReport) {
        "[launcher] file picker: zenity exited 255; falling back to the built-in browser \xE2\x80\x94 w\n"},
       {"kill -9 $$", -1, "",
        "[launcher] file picker: zenity was killed by signal 9; falling back to the built-in browser\n"},
+      // GLib's warnings begin with a line break: the reason stays on the
+      // one line, its own line breaks made spaces.
+      {"printf '\\n(zenity:7): Gtk-WARNING **: cannot open display\\r\\nagain\\n' >&2\nkill -15 $$", -1, "",
+       "[launcher] file picker: zenity was killed by signal 15; falling back to the built-in browser \xE2\x80\x94 "
+       "(zenity:7): Gtk-WARNING **: cannot open display again\n"},
       {"exit 3", -1, "", "[launcher] file picker: zenity exited 3; falling back to the built-in browser\n"},
       {"printf '/a/b\\000/c\\n'\nexit 0", -1, "",
        "[launcher] file picker: zenity exited 0 without printing a path; falling back to the built-in browser\n"},
