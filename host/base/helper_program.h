@@ -40,7 +40,10 @@ bool helper_on_path(const char* name);
 
 /* argv[0] is searched on PATH; envp null means the program's own
  * environment. Every descriptor but the two output pipes is closed in the
- * helper. */
+ * helper. Where HOME lies in another user's tree (a run as root with a
+ * user's HOME), the helper gets the running user's home instead, without
+ * the XDG base folders (config, cache, data, state) that lie in another
+ * user's tree: it makes nothing in someone else's home. */
 HelperRun run_helper_program(const char* const* argv, char* const* envp);
 
 /* The path in what a helper printed: 1 with it copied into out when the
