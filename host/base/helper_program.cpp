@@ -171,6 +171,7 @@ struct OwnHomeEnvironment {
 }  // namespace
 
 void set_helper_wait_service(HelperWaitService service) { g_service = service; }
+HelperWaitService helper_wait_service(void) { return g_service; }
 
 bool helper_on_path(const char* name) {
   const char* path = std::getenv("PATH");

@@ -17,6 +17,8 @@
  * sees its stop requests; without one the wait only waits. */
 typedef bool (*HelperWaitService)(void);
 void set_helper_wait_service(HelperWaitService service);
+/* The one installed, or null. */
+HelperWaitService helper_wait_service(void);
 
 enum HelperEnd {
   HELPER_NOT_STARTED, /* code: the errno; step: what failed */
