@@ -14,9 +14,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 namespace {
+
+// Written to the pipe by fatal_dialog_close: no signal number.
+constexpr unsigned char kCloseAsked = 255;
+// Held while the pipe is made or closed, so that a close asked from another
+// thread writes to this box's pipe or to none.
+std::mutex g_pipe_lock;
 
 // The pipe through which the handler and the closed box wake the watcher:
 // a signal number, or 0 when the box was closed.
@@ -109,7 +116,7 @@ void* watch(void* p) {
     int got = 0;
     while (read(g_wake[0], &what, 1) == 1) {
       if (what == 0) return nullptr;
-      if (what == SIGTERM || what == SIGINT) got = what;
+      if (what == SIGTERM || what == SIGINT || what == kCloseAsked) got = what;
     }
     if (got) {
       w->signal_number.store(got);
@@ -127,7 +134,13 @@ void* watch(void* p) {
 
 extern "C" int fatal_dialog_show(FatalDialogFn show, const char* title, const char* message, int status_if_stuck) {
   if (!show) return 0;
-  if (pipe2(g_wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+  int made;
+  {
+    std::lock_guard<std::mutex> hold(g_pipe_lock);
+    made = pipe2(g_wake, O_CLOEXEC | O_NONBLOCK);
+    if (made != 0) g_wake[0] = g_wake[1] = -1;
+  }
+  if (made != 0) {
     // No pipe to wake a watcher (at the descriptor limit): unwatched.
     struct sigaction alone = {}, old_term = {}, old_int = {};
     g_status_if_stuck = status_if_stuck;
@@ -170,7 +183,7 @@ extern "C" int fatal_dialog_show(FatalDialogFn show, const char* title, const ch
     pthread_join(watcher, nullptr);
   }
   const int signal_number = w.signal_number.load();
-  if (signal_number) {
+  if (signal_number && signal_number != kCloseAsked) {
     // The caller exits now; a second signal ends the process at once.
     signal(SIGTERM, SIG_DFL);
     signal(SIGINT, SIG_DFL);
@@ -178,8 +191,16 @@ extern "C" int fatal_dialog_show(FatalDialogFn show, const char* title, const ch
     sigaction(SIGTERM, &old_term, nullptr);
     sigaction(SIGINT, &old_int, nullptr);
   }
-  close(g_wake[0]);
-  close(g_wake[1]);
-  g_wake[0] = g_wake[1] = -1;
-  return signal_number;
+  {
+    std::lock_guard<std::mutex> hold(g_pipe_lock);
+    close(g_wake[0]);
+    close(g_wake[1]);
+    g_wake[0] = g_wake[1] = -1;
+  }
+  return signal_number == kCloseAsked ? -1 : signal_number;
+}
+
+extern "C" void fatal_dialog_close(void) {
+  std::lock_guard<std::mutex> hold(g_pipe_lock);
+  if (g_wake[1] >= 0) wake(kCloseAsked);
 }

@@ -15,9 +15,14 @@ extern "C" {
 
 typedef void (*FatalDialogFn)(const char* title, const char* message);
 
-/* 0 when the box was closed (or could not be shown), else the signal that
- * ended it. */
+/* 0 when the box was closed (or could not be shown), -1 when
+ * fatal_dialog_close ended it, else the signal that ended it. */
 int fatal_dialog_show(FatalDialogFn show, const char* title, const char* message, int status_if_stuck);
+
+/* Ends the box that fatal_dialog_show shows on another thread as a stop
+ * signal would (a box shown without a watcher is not reached); a call
+ * while none is shown does nothing. */
+void fatal_dialog_close(void);
 
 #ifdef __cplusplus
 }

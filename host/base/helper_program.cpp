@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <linux/close_range.h>
 #include <sys/prctl.h>
@@ -13,6 +14,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <vector>
+
+#include "runtime/file/user_folder.h"
 
 extern char** environ;
 
@@ -99,9 +104,74 @@ void end_helper(pid_t pid, int* status) {
   }
 }
 
+// The helper's complaint as one line of the program's log: GLib begins
+// each warning with a line break, and a reason after a line break would
+// leave the line ending in its dash.
+void one_line(std::string* text) {
+  std::string kept;
+  bool space = false;
+  for (const char c : *text) {
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+      space = !kept.empty();
+      continue;
+    }
+    if (space) kept += ' ';
+    space = false;
+    kept += c;
+  }
+  text->swap(kept);
+}
+
+// The base folders a desktop helper makes its files in (GTK's dconf and
+// settings folders among them).
+const char* const kUserBaseVariables[] = {"XDG_CONFIG_HOME=", "XDG_CACHE_HOME=", "XDG_DATA_HOME=", "XDG_STATE_HOME="};
+
+const char* value_of(const char* entry, const char* prefix) {
+  const size_t n = std::strlen(prefix);
+  return std::strncmp(entry, prefix, n) == 0 ? entry + n : nullptr;
+}
+
+// An absolute folder in a tree that is not the running user's own.
+bool someone_elses(const char* value) { return value && value[0] == '/' && !path_in_own_tree(value, nullptr, 0); }
+
+// The helper's environment when the program runs with another user's HOME
+// (su without "-", sudo -E): the running user's own home from the user
+// database, and none of the base folders that lie in another user's tree,
+// so that the helper makes nothing there that this user would own. Else
+// envp as it is.
+struct OwnHomeEnvironment {
+  std::vector<std::string> texts;
+  std::vector<char*> list;
+  char* const* get(char* const* envp) {
+    bool foreign = false;
+    const char* home = nullptr;
+    for (char* const* e = envp; e && *e; ++e) {
+      if (const char* h = value_of(*e, "HOME=")) home = h;
+      for (const char* prefix : kUserBaseVariables) foreign = foreign || someone_elses(value_of(*e, prefix));
+    }
+    const bool home_foreign = someone_elses(home);
+    if (!foreign && !home_foreign) return envp;
+    try {
+      for (char* const* e = envp; e && *e; ++e) {
+        bool drop = home_foreign && value_of(*e, "HOME=");
+        for (const char* prefix : kUserBaseVariables) drop = drop || someone_elses(value_of(*e, prefix));
+        if (!drop) texts.emplace_back(*e);
+      }
+      const passwd* pw = home_foreign ? getpwuid(geteuid()) : nullptr;
+      if (pw && pw->pw_dir && pw->pw_dir[0] == '/') texts.push_back(std::string("HOME=") + pw->pw_dir);
+      for (std::string& t : texts) list.push_back(t.data());
+      list.push_back(nullptr);
+      return list.data();
+    } catch (const std::bad_alloc&) {
+      return envp;  // out of memory: the environment as it is
+    }
+  }
+};
+
 }  // namespace
 
 void set_helper_wait_service(HelperWaitService service) { g_service = service; }
+HelperWaitService helper_wait_service(void) { return g_service; }
 
 bool helper_on_path(const char* name) {
   const char* path = std::getenv("PATH");
@@ -132,9 +202,11 @@ HelperRun run_helper_program(const char* const* argv, char* const* envp) {
     for (int* fd : {&o[0], &o[1], &e[0], &e[1], &r[0], &r[1]}) close_fd(fd);
     return run;
   }
+  OwnHomeEnvironment own;
+  char* const* child_env = own.get(envp ? envp : environ);
   const pid_t parent = getpid();
   const pid_t pid = fork();
-  if (pid == 0) become_helper(argv, envp ? envp : environ, parent, o[1], e[1], r[1]);
+  if (pid == 0) become_helper(argv, child_env, parent, o[1], e[1], r[1]);
   const int fork_error = errno;
   for (int* fd : {&o[1], &e[1], &r[1]}) close_fd(fd);
   if (pid < 0) {
@@ -192,7 +264,7 @@ HelperRun run_helper_program(const char* const* argv, char* const* envp) {
     return run;
   }
   run.out_dropped = over[0];
-  while (!run.err.empty() && std::strchr(" \t\r\n", run.err.back())) run.err.pop_back();
+  one_line(&run.err);
   if (WIFSIGNALED(status)) {
     run.end = HELPER_KILLED;
     run.code = WTERMSIG(status);

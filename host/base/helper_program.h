@@ -17,6 +17,8 @@
  * sees its stop requests; without one the wait only waits. */
 typedef bool (*HelperWaitService)(void);
 void set_helper_wait_service(HelperWaitService service);
+/* The one installed, or null. */
+HelperWaitService helper_wait_service(void);
 
 enum HelperEnd {
   HELPER_NOT_STARTED, /* code: the errno; step: what failed */
@@ -31,7 +33,8 @@ struct HelperRun {
   const char* step = ""; /* "piped", "started", "waited on" */
   std::string out;       /* the first 4095 bytes of stdout */
   bool out_dropped = false;
-  std::string err;       /* the first 511 bytes of stderr, without trailing white space */
+  std::string err;       /* the first 511 bytes of stderr as one line: each run of
+                            white space one space, none at either end */
 };
 
 /* An executable file of that name in a PATH directory. */
@@ -39,7 +42,10 @@ bool helper_on_path(const char* name);
 
 /* argv[0] is searched on PATH; envp null means the program's own
  * environment. Every descriptor but the two output pipes is closed in the
- * helper. */
+ * helper. Where HOME lies in another user's tree (a run as root with a
+ * user's HOME), the helper gets the running user's home instead, without
+ * the XDG base folders (config, cache, data, state) that lie in another
+ * user's tree: it makes nothing in someone else's home. */
 HelperRun run_helper_program(const char* const* argv, char* const* envp);
 
 /* The path in what a helper printed: 1 with it copied into out when the

@@ -60,6 +60,8 @@ bool rom_file_chooser(char* buf, size_t size) {
         say_failed(c.name, how, run, next.c_str());
         continue;
       case HELPER_STOPPED:
+        std::fprintf(stderr, "[Launcher] The file chooser %s closed, as the program is ending; no ROM chosen.\n",
+                     c.name);
         return false;
       case HELPER_KILLED:
         std::snprintf(how, sizeof how, "was killed by signal %d", run.code);

@@ -13,6 +13,7 @@
 
 #include "gpu/presenter/presenter.h"
 #include "host/base/hangup.h"
+#include "host/base/helper_program.h"
 #include "host/base/host_log.h"
 #include "host/base/write_failure.h"
 #include "host/base/host_paths.h"
@@ -730,6 +731,13 @@ void start_mods(const GameDescriptor* d) {
 }
 
 // The game image: the command line's, the launcher's or the picker's.
+// SDL's handlers make a stop signal a quit event (SIGHUP and the others
+// pass through SIGTERM's).
+bool stop_asked() {
+  SDL_PumpEvents();
+  return SDL_HasEvent(SDL_EVENT_QUIT);
+}
+
 int resolve_image(const GameDescriptor* d) {
   const HostOptions& opt = g_host.options;
   if (d->before_image_resolve) d->before_image_resolve();
@@ -784,7 +792,18 @@ int resolve_image(const GameDescriptor* d) {
     check.note = nonempty(d->image_hint) ? d->image_hint : HOST_DEFAULT_IMAGE_HINT;
     // rom.cfg is written once the image has loaded (step 35).
     terminal_echo_begin();
+    if (!g_host.capture_mode) set_helper_wait_service(stop_asked);
     const bool chosen = rom_choose_for_load(image[0] ? 2 : 1, args, g_host.rom_path, sizeof g_host.rom_path, &check);
+    set_helper_wait_service(nullptr);
+    // A stop signal while the chooser was open ends the start as it asked:
+    // nothing loaded or remembered, and no usage, which nobody asked for.
+    if (!chosen && !g_host.capture_mode && stop_asked()) {
+      terminal_echo_end();
+      host_log("exit: stop requested while the file chooser was open");
+      fflush(stdout);
+      fflush(stderr);
+      return 0;
+    }
     if (!chosen) {
       print_usage_default();
       fprintf(stderr, "\nYou must legally own a copy of %s.\n", d->display_name);

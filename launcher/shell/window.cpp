@@ -17,6 +17,7 @@
 #include <langinfo.h>
 
 #include "gpu/image/image_decode.h"
+#include "host/base/wayland_probe.h"
 #include "host/base/window_system.h"
 #include "launcher/shell/entry_state.h"
 
@@ -40,6 +41,27 @@ void note_gl_refusal(SDL_Window* window, const char* why) {
     std::snprintf(g_gl_refusal, sizeof g_gl_refusal, "OpenGL %s", reinterpret_cast<const char*>(version));
   SDL_GL_MakeCurrent(window, nullptr);
   SDL_GL_DestroyContext(any);
+}
+
+// A compositor answers its registry request within moments.
+constexpr int kWaylandAnswerMs = 1000;
+
+// SDL's Wayland start crashes on a compositor that closes at once and waits
+// for ever on one that never answers: as the host's start does, SDL tries
+// Wayland only when it answered. False, with the line said, when nothing
+// is left to try.
+bool wayland_answers_or_is_left_out() {
+  const char* hint = SDL_GetHint(SDL_HINT_VIDEO_DRIVER);
+  const char* driver = hint && hint[0] ? hint : window_system_driver_env();
+  if (!window_system_wayland_may_be_tried(driver) || wayland_probe(kWaylandAnswerMs) == WAYLAND_ANSWERS) return true;
+  char line[512];
+  const char* rest = window_system_without_wayland(driver, line, sizeof line);
+  if (!rest) {
+    std::fprintf(stderr, "[launcher] %s\n", line);
+    return false;
+  }
+  SDL_SetHintWithPriority(SDL_HINT_VIDEO_DRIVER, rest, SDL_HINT_OVERRIDE);
+  return true;
 }
 
 // SDL is left as it was found: quit whole when the launcher started it,
@@ -170,6 +192,7 @@ bool launcher_window_open(LauncherWindow* w, const char* title, int width, int h
   const bool video_was_running = SDL_WasInit(SDL_INIT_VIDEO) != 0;
   // On the X screen DISPLAY names, as the game's window.
   if (window_system_names_other_screen(std::getenv("DISPLAY"))) SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
+  if (!video_was_running && !wayland_answers_or_is_left_out()) return false;
   if (!SDL_Init(SDL_INIT_VIDEO)) {
     std::fprintf(stderr, "[launcher] SDL_Init failed: %s\n", SDL_GetError());
     return false;

@@ -1147,3 +1147,55 @@ TEST_F(Startup, ASaveKeptAsideForItsSizeFollowsItsImageToItsOwnFolder) {
 }
 
 }  // namespace
+
+// A stop signal while the start-up's chooser waits (no image, no rom.cfg)
+// ends the chooser and the program within a second, in both programs and
+// for each stop signal: nothing is loaded or remembered, no window opens.
+TEST_F(Startup, AStopSignalEndsTheStartUpChooser) {
+  fs::create_directories(path("bin"));
+  // Answers an image, but only long after it was asked.
+  write(path("bin/zenity"), "#!/bin/sh\necho $$ > \"" + path("zenity.pid") + "\"\nsleep 20\necho \"" +
+                                std::string(ENTRY_CAPTURE_IMAGE) + "\"\n");
+  chmod(path("bin/zenity").c_str(), 0755);
+  const std::string search = path("bin") + ":/usr/bin:/bin";
+  for (const char* exe : {VORNHOLLOW_EXE, HOST_TEST_EXE}) {
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
+      SCOPED_TRACE(std::string(exe) + " signal " + std::to_string(sig));
+      std::remove(path("zenity.pid").c_str());
+      const pid_t pid = fork();
+      if (pid == 0) {
+        child_setup(dir_, {{"PATH", search.c_str()}, {"XDG_CURRENT_DESKTOP", nullptr}});
+        if (!freopen(path("c.out").c_str(), "w", stdout) || !freopen(path("c.err").c_str(), "w", stderr)) _exit(121);
+        child_exec(exe, {"--config", "t.ini", "--no-launcher"});
+      }
+      ASSERT_GT(pid, 0);
+      pid_t chooser = -1;
+      for (int i = 0; i < 3000 && chooser <= 0; ++i) {
+        chooser = (pid_t)std::atoi(read(path("zenity.pid")).c_str());
+        if (chooser <= 0) usleep(10000);
+      }
+      ASSERT_GT(chooser, 0) << read(path("c.err"));
+      usleep(200000);
+      const auto t0 = std::chrono::steady_clock::now();
+      kill(pid, sig);
+      const int status = wait_status(pid, 1000);
+      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+      if (status == -2) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+      }
+      const std::string err = read(path("c.err"));
+      EXPECT_EQ(status, 0) << err;
+      EXPECT_LT(ms, 1000.0);
+      bool gone = false;
+      for (int i = 0; i < 100 && !(gone = process_gone(chooser)); ++i) usleep(10000);
+      EXPECT_TRUE(gone) << "the chooser " << chooser;
+      if (!gone) kill(chooser, SIGKILL);
+      EXPECT_TRUE(has(err, "[Launcher] The file chooser zenity closed, as the program is ending; no ROM chosen.\n"))
+          << err;
+      EXPECT_FALSE(has(err + read(path("c.out")), "rom resolved")) << err;
+      EXPECT_FALSE(has(err, "usage:")) << err;
+      EXPECT_FALSE(exists(path("rom.cfg")));
+    }
+  }
+}

@@ -68,4 +68,39 @@ TEST_F(WaylandStartE2E, ACompositorThatClosesOrNeverAnswersEndsInOneLineOrX11) {
   }
 }
 
+// The launcher's own standalone start (the driver's) goes through the same
+// check: no crash and no hang, X11 where DISPLAY answers, else its line.
+TEST_F(WaylandStartE2E, TheLaunchersOwnStartChecksTheCompositorToo) {
+  XvfbServer x;
+  std::string error;
+  ASSERT_TRUE(x.start("1024x768x24", &error)) << error;
+  FakeCompositor closes(path("wl-closes"), FakeCompositor::CLOSES), silent(path("wl-silent"), FakeCompositor::SILENT);
+  ASSERT_TRUE(closes.ok() && silent.ok());
+  for (const char* socket : {"wl-closes", "wl-silent"}) {
+    for (const bool with_x : {false, true}) {
+      SCOPED_TRACE(std::string(socket) + (with_x ? " DISPLAY" : ""));
+      const auto began = std::chrono::steady_clock::now();
+      const PtyRun r = run_on_terminal(LAUNCHER_DRIVER, {"snes", "--base", dir_}, dir_, false,
+                                       {{"SDL_VIDEODRIVER", nullptr},
+                                        {"SDL_VIDEO_DRIVER", nullptr},
+                                        {"DISPLAY", with_x ? x.display().c_str() : nullptr},
+                                        {"XDG_RUNTIME_DIR", dir_.c_str()},
+                                        {"WAYLAND_DISPLAY", socket},
+                                        {"HOME", dir_.c_str()},
+                                        {"KVT_SMOKE_FRAMES", "3"},
+                                        {"ASAN_OPTIONS", "detect_leaks=0"}});
+      const std::chrono::duration<double> took = std::chrono::steady_clock::now() - began;
+      EXPECT_LT(r.status, 128) << r.tty;
+      if (with_x)
+        EXPECT_NE(r.out.find("code=1 path="), std::string::npos) << r.out << r.tty;
+      else
+        EXPECT_NE(r.tty.find(std::string("[launcher] cannot open a window: no Wayland compositor answers at ") +
+                             socket + ", and DISPLAY is not set\n"),
+                  std::string::npos)
+            << r.tty;
+      EXPECT_LT(took.count(), 20.0);
+    }
+  }
+}
+
 }  // namespace

@@ -3,7 +3,9 @@
 // gets, the environment it inherits, the wrong-type check and the
 // self-test.
 #include <fcntl.h>
+#include <pwd.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -110,6 +112,11 @@ TEST_F(NativeDialogs, ExitStatusesAndWhatTheyReport) {
        "[launcher] file picker: zenity exited 255; falling back to the built-in browser \xE2\x80\x94 w\n"},
       {"kill -9 $$", -1, "",
        "[launcher] file picker: zenity was killed by signal 9; falling back to the built-in browser\n"},
+      // GLib's warnings begin with a line break: the reason stays on the
+      // one line, its own line breaks made spaces.
+      {"printf '\\n(zenity:7): Gtk-WARNING **: cannot open display\\r\\nagain\\n' >&2\nkill -15 $$", -1, "",
+       "[launcher] file picker: zenity was killed by signal 15; falling back to the built-in browser \xE2\x80\x94 "
+       "(zenity:7): Gtk-WARNING **: cannot open display again\n"},
       {"exit 3", -1, "", "[launcher] file picker: zenity exited 3; falling back to the built-in browser\n"},
       {"printf '/a/b\\000/c\\n'\nexit 0", -1, "",
        "[launcher] file picker: zenity exited 0 without printing a path; falling back to the built-in browser\n"},
@@ -273,6 +280,56 @@ TEST_F(NativeDialogs, TheChildGetsACleanedEnvironmentAndNoOtherDescriptors) {
   EXPECT_NE(("\n" + env).find("\nLD_LIBRARY_PATH=/usr/lib\n"), std::string::npos) << env;
   EXPECT_NE(env.find("PICKER_TEST_KEPT=yes\n"), std::string::npos);
   EXPECT_EQ(read(fd_file), "") << "the launcher's descriptor reached the dialog";
+}
+
+// Run with another user's HOME (su without "-", sudo -E), the chooser gets
+// the running user's own home and none of the base folders in another
+// user's tree, so it makes nothing (dconf, GTK's settings) in that home.
+TEST_F(NativeDialogs, AChooserRunWithAnotherUsersHomeGetsTheUsersOwn) {
+  // As root, a folder of the nobody user; else the root folder, root's.
+  std::string other = "/";
+  if (geteuid() == 0) {
+    other = dir_ + "/alice";
+    ASSERT_EQ(mkdir(other.c_str(), 0755), 0);
+    ASSERT_EQ(chown(other.c_str(), 65534, 65534), 0);
+  }
+  const std::string own = dir_ + "/own";
+  ASSERT_EQ(mkdir(own.c_str(), 0700), 0);
+  const passwd* pw = getpwuid(geteuid());
+  ASSERT_TRUE(pw && pw->pw_dir);
+  const char* const names[] = {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"};
+  struct Row {
+    const char* values[5];  // relative to other ("o") or own ("m"); null: unset
+    std::string shown;      // what the chooser sees, "-" for unset
+  };
+  const std::string o = other == "/" ? "" : other;
+  const Row rows[] = {
+      {{"o", "o/.config", "o/.cache", nullptr, "m/state"}, std::string(pw->pw_dir) + "|-|-|-|" + own + "/state"},
+      {{"m", "o/.config", "m/cache", "m/data", nullptr}, own + "|-|" + own + "/cache|" + own + "/data|-"},
+      {{"m", "m/config", nullptr, nullptr, nullptr}, own + "|" + own + "/config|-|-|-"},
+  };
+  std::vector<std::pair<const char*, std::string>> saved;
+  for (const char* name : names)
+    if (const char* v = getenv(name)) saved.push_back({name, v});
+  fake("zenity", "printf '%s|%s|%s|%s|%s\\n' \"${HOME--}\" \"${XDG_CONFIG_HOME--}\" \"${XDG_CACHE_HOME--}\" "
+                 "\"${XDG_DATA_HOME--}\" \"${XDG_STATE_HOME--}\"");
+  const char* argv[] = {"zenity", nullptr};
+  for (const Row& r : rows) {
+    for (int i = 0; i < 5; ++i) {
+      if (!r.values[i]) {
+        unsetenv(names[i]);
+        continue;
+      }
+      const std::string v = (r.values[i][0] == 'o' ? (o.empty() ? std::string("/") : o) : own) +
+                            std::string(r.values[i] + 1);
+      setenv(names[i], v.c_str(), 1);
+    }
+    char out[1024];
+    EXPECT_EQ(spawn_picker_tool(argv, out, sizeof out), 1) << r.shown;
+    EXPECT_EQ(std::string(out), r.shown);
+  }
+  for (const char* name : names) unsetenv(name);
+  for (const auto& [name, value] : saved) setenv(name, value.c_str(), 1);
 }
 
 TEST_F(NativeDialogs, OnlyAValueOtherThanZeroOrFalseForcesTheBuiltinBrowser) {

@@ -278,27 +278,51 @@ TEST_F(PickerE2E, AWaitingDesktopChooserEndsWithTheLauncher) {
 }
 
 // The box that refuses a chosen file of the wrong type is closed by a stop
-// signal too, and the launcher ends within a second.
-TEST_F(PickerE2E, AStopSignalClosesTheWrongTypeBoxAndEndsTheLauncher) {
+// signal too, and the launcher ends within a second; while the box is up
+// the launcher's window keeps its picture, and its close ends the box and
+// the launcher.
+TEST_F(PickerE2E, AStopSignalOrTheWindowsCloseEndsTheWrongTypeBoxAndTheLauncher) {
   const Box browse = browse_button();
   ASSERT_GT(browse.w(), 0);
   desktop_chooser("printf '%s\\n' '" + roms_ + "/readme.txt'\nexit 0\n");
   const char* display = getenv("DISPLAY");
   ASSERT_TRUE(display && display[0]);
-  Child launcher(PICKER_E2E_HOST, {"--config", "t.ini", "--launcher"}, dir_,
-                 launcher_env("wait:3;" + click(browse) + ";wait:3000"));
-  bool box = false;
-  for (const auto end = Clock::now() + std::chrono::seconds(30); !box && Clock::now() < end && launcher.running();) {
-    for (const XWindowSeen& w : x_named_windows(display))
-      box = box || (!w.net_wm_name.empty() && w.net_wm_name.find("Launcher") == std::string::npos);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  for (const int signal_number : {SIGTERM, 0}) {
+    SCOPED_TRACE(signal_number ? "SIGTERM" : "the window's close");
+    Child launcher(PICKER_E2E_HOST, {"--config", "t.ini", "--launcher"}, dir_,
+                   launcher_env("wait:3;" + click(browse) + ";wait:3000"));
+    bool box = false;
+    unsigned long id = 0;
+    for (const auto end = Clock::now() + std::chrono::seconds(30); !box && Clock::now() < end && launcher.running();) {
+      for (const XWindowSeen& w : x_named_windows(display)) {
+        box = box || (!w.net_wm_name.empty() && w.net_wm_name.find("Launcher") == std::string::npos);
+        if (w.net_wm_name.find("Launcher") != std::string::npos) id = w.id;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(box) << "no box window\n" << launcher.output();
+    ASSERT_NE(id, 0u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    if (!signal_number) {
+      // Covered and uncovered meanwhile, the window shows the launcher again.
+      const std::vector<uint32_t> before = x_window_pixels(display, id);
+      ASSERT_FALSE(before.empty());
+      ASSERT_TRUE(x_cover_for_a_moment(display, id));
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      const std::vector<uint32_t> after = x_window_pixels(display, id);
+      ASSERT_EQ(after.size(), before.size());
+      size_t same = 0;
+      for (size_t i = 0; i < after.size(); ++i) same += after[i] == before[i];
+      EXPECT_GT(same, after.size() * 19 / 20) << "of " << after.size() << " pixels, the same again: " << same;
+    }
+    const auto asked = Clock::now();
+    if (signal_number)
+      kill(launcher.pid(), signal_number);
+    else
+      ASSERT_TRUE(x_close_window(display, id));
+    EXPECT_EQ(launcher.wait(10), 0) << launcher.output();
+    EXPECT_LT(Clock::now() - asked, std::chrono::seconds(1));
   }
-  ASSERT_TRUE(box) << "no box window\n" << launcher.output();
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  const auto asked = Clock::now();
-  kill(launcher.pid(), SIGTERM);
-  EXPECT_EQ(launcher.wait(10), 0) << launcher.output();
-  EXPECT_LT(Clock::now() - asked, std::chrono::seconds(1));
 }
 
 }  // namespace
