@@ -223,7 +223,7 @@ TEST_F(Paths, TheWorkingFolderIsOnlyAFolderOfTheUsersOwn) {
       {"theirs", 0755, true, nullptr, "belongs to another user"},
       {"holds", 0755, false, "rom.cfg", "holds rom.cfg of another user"},
       // Group 65534's own users (the system's unprivileged ones) are others.
-      {"shared_group", 02775, false, nullptr, "is writable by another user's group"},
+      {"shared_group", 02775, false, nullptr, "is writable by a group that holds other users"},
       {"holds_saves", 0755, false, "saves", "holds saves of another user"},
   };
   for (const Case& c : cases) {

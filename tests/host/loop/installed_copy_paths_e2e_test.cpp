@@ -169,7 +169,7 @@ class InstalledCopy : public HostTempDir {
                                 const Kept& k, int pass) {
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     const char* why = uid != kNobody ? "belongs to another user"
-                      : mode == 02775 ? "is writable by another user's group"
+                      : mode == 02775 ? "is writable by a group that holds other users"
                                       : "is writable by every user";
     EXPECT_TRUE(has(r.out, "[Launcher] The current directory '" + shared + "' " + why +
                                "; config and saves go to '" + k.dest + "'.\n"))
@@ -497,11 +497,11 @@ TEST_F(InstalledCopy, AnOlderReleasesFilesInASharedFolderAreNamedUntilTheFolderI
     const ChildResult r = run(shared, capture(image), path("home"));
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     const std::string note = "[Launcher] Your files in '" + shared +
-                             "' (config.ini, saves) are not used: the folder is writable by another user's group. To "
+                             "' (config.ini, saves) are not used: the folder is writable by a group that holds other users. To "
                              "use them, make the folder yours alone (chmod go-w '" + shared + "') or move them to '" +
                              data + "'.\n";
     EXPECT_TRUE(has(r.out, "[Launcher] The current directory '" + shared +
-                               "' is writable by another user's group; config and saves go to '" + data + "'.\n" + note))
+                               "' is writable by a group that holds other users; config and saves go to '" + data + "'.\n" + note))
         << r.out;
     EXPECT_EQ(tree_of(shared), before);
     // The user acts: the folder is theirs alone.
