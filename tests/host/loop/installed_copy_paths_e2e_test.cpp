@@ -504,6 +504,15 @@ TEST_F(InstalledCopy, AnOlderReleasesFilesInASharedFolderAreNamedUntilTheFolderI
                                "' is writable by a group that holds other users; config and saves go to '" + data + "'.\n" + note))
         << r.out;
     EXPECT_EQ(tree_of(shared), before);
+    // With --config naming the config.ini there, that file is the one in
+    // use: only the saves are named as not used.
+    std::vector<std::string> args = {"--config", shared + "/config.ini"};
+    for (const std::string& a : capture(image)) args.push_back(a);
+    const ChildResult named = run(shared, args, path("home"));
+    ASSERT_EQ(named.status, 0) << named.out << named.err;
+    EXPECT_TRUE(has(named.out, "[Launcher] Your files in '" + shared + "' (saves) are not used: the folder is writable by "
+                                   "a group that holds other users.")) << named.out;
+    EXPECT_FALSE(has(named.out, "(config.ini")) << named.out;
     // The user acts: the folder is theirs alone.
     ASSERT_EQ(chmod(shared.c_str(), mode & ~020), 0);
     const ChildResult next = run(shared, capture(image), path("home"));
