@@ -264,16 +264,22 @@ int keyboard_profile_dir_for(const KeyboardProfileBackend* b, char* out, size_t 
     char found[kMaxPath];
     UserFolderRefusal refused;
     if (!user_folder_path("XDG_CONFIG_HOME", ".config", rel.c_str(), found, sizeof found, &refused)) {
+      // Each line gives the way to keep them: profiles go nowhere until then.
       if (!refused.folder[0])
         std::snprintf(g_dir_problem, sizeof g_dir_problem,
-                      "Profiles cannot be kept: neither XDG_CONFIG_HOME nor HOME names a folder for them.");
+                      "Profiles cannot be kept: neither XDG_CONFIG_HOME nor HOME names a folder for them. To keep "
+                      "them, set XDG_CONFIG_HOME to a folder of your own.");
       else if (std::strcmp(refused.folder, refused.blocker) == 0)
         std::snprintf(g_dir_problem, sizeof g_dir_problem, "Profiles cannot be kept: the profile folder '%.1400s' %s.",
-                      refused.folder, refused.err == ENOTDIR ? "is not a folder" : "belongs to another user");
+                      refused.folder,
+                      refused.err == ENOTDIR ? "is not a folder. To keep them, move that file away"
+                                             : "belongs to another user. To keep them, remove that folder or make it yours");
       else
         std::snprintf(g_dir_problem, sizeof g_dir_problem,
                       "Profiles cannot be kept: the profile folder '%.1400s' would be made in '%.1400s', %s.", refused.folder,
-                      refused.blocker, refused.err == ENOTDIR ? "which is not a folder" : "a folder of another user");
+                      refused.blocker,
+                      refused.err == ENOTDIR ? "which is not a folder. To keep them, move that file away"
+                                             : "a folder of another user. To keep them, set XDG_CONFIG_HOME to a folder of your own");
       return 0;
     }
     dir = found;

@@ -1,6 +1,8 @@
 #include "host/base/declined_folder_note.h"
 
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -15,6 +17,23 @@ struct Offered {
 Offered g_offered[2];
 int g_count = 0;
 char g_note[3 * HOST_PATH_MAX];
+// The settings file the run uses (--config), resolved: it is used, so a
+// declined folder holding it does not count it among the unused.
+std::string g_in_use_folder, g_in_use_name;
+
+// files ("a, b, c") without name.
+std::string without(const std::string& files, const std::string& name) {
+  std::string out;
+  size_t at = 0;
+  while (at <= files.size()) {
+    size_t end = files.find(", ", at);
+    if (end == std::string::npos) end = files.size();
+    const std::string one = files.substr(at, end - at);
+    if (one != name && !one.empty()) out += (out.empty() ? "" : ", ") + one;
+    at = end + 2;
+  }
+  return out;
+}
 
 // How the files are taken back, for why the folder was declined.
 std::string remedy(const Offered& o, const char* dest) {
@@ -36,12 +55,28 @@ void declined_folder_note_reset(void) {
   g_note[0] = 0;
 }
 
+void declined_folder_note_settings_file(const char* path) {
+  g_in_use_folder.clear();
+  g_in_use_name.clear();
+  char resolved[PATH_MAX];
+  if (!path || !path[0] || !realpath(path, resolved)) return;
+  const char* slash = std::strrchr(resolved, '/');
+  if (!slash) return;
+  g_in_use_name = slash + 1;
+  g_in_use_folder.assign(resolved, slash == resolved ? 1 : (size_t)(slash - resolved));
+}
+
 void declined_folder_offer(const char* dir, const char* why) {
   if (!dir || !why || g_count == 2 || !working_folder_declined(dir)) return;
   for (int i = 0; i < g_count; ++i)
     if (g_offered[i].dir == dir) return;
-  char files[512];
-  if (!folder_own_user_files(dir, files, sizeof files)) return;
+  char names[512];
+  if (!folder_own_user_files(dir, names, sizeof names)) return;
+  std::string files = names;
+  char resolved[PATH_MAX];
+  if (!g_in_use_name.empty() && realpath(dir, resolved) && g_in_use_folder == resolved)
+    files = without(files, g_in_use_name);
+  if (files.empty()) return;
   g_offered[g_count++] = {dir, why, files};
 }
 

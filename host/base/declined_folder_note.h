@@ -13,8 +13,12 @@ extern "C" {
 
 /* Forgets the folders offered and the line (a new settling begins). */
 void declined_folder_note_reset(void);
-/* A folder the rule declined, with why ("is writable by another user's
- * group", as working_folder_unfit says); kept only when the reason is one
+/* The settings file the run uses (--config; null: the working folder's),
+ * resolved from the current folder: a declined folder holding it does not
+ * name it among the files not used. Kept until the next call. */
+void declined_folder_note_settings_file(const char* path);
+/* A folder the rule declined, with why ("is writable by a group that
+ * holds other users", as working_folder_unfit says); kept only when the reason is one
  * of whose the folder is (working_folder_declined) and it holds files of
  * this user's. The first two such folders are kept, each once. */
 void declined_folder_offer(const char* dir, const char* why);

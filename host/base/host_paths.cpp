@@ -227,7 +227,7 @@ const char* working_folder_unfit(const char* dir) {
     shared = "is writable by every user";
   // Root's folders are root's group's: a group of root alone is no other user.
   else if ((st.st_mode & S_IWGRP) && group_has_other_member(st.st_gid))
-    shared = "is writable by another user's group";
+    shared = "is writable by a group that holds other users";
   if (shared) return access(dir, W_OK) != 0 ? kNotWritable : shared;
   if (!folder_writable(dir)) return kNotWritable;
   // A file of another user there (a group-writable folder, a run as root)

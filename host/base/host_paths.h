@@ -41,12 +41,12 @@ bool folder_writable(const char* dir);
 bool folder_full(const char* dir);
 /* Why dir cannot be this user's working folder ("is not writable", with
  * errno telling why; "belongs to another user"; "is writable by every
- * user"; "is writable by another user's group" (a group with a member
- * other than this user); "holds NAME of another user"), else null. */
+ * user"; "is writable by a group that holds other users" (also this
+ * user's own group when it has another member); "holds NAME of another user"), else null. */
 const char* working_folder_unfit(const char* dir);
 /* The same for whose the folder is alone: "belongs to another user" (also
  * when this user could not write it), "is writable by every user", "is
- * writable by another user's group" or "holds NAME of another user"; null
+ * writable by a group that holds other users" or "holds NAME of another user"; null
  * when dir is none of these (a folder of this user's that cannot be
  * written included). */
 const char* working_folder_declined(const char* dir);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "host/base/declined_folder_note.h"
 #include "host/base/game_descriptor.h"
 #include "host/base/host_keys.h"
 #include "host/base/host_log.h"
@@ -2052,6 +2053,7 @@ bool host_settle_working_folder(const char* config_option) {
   // per-user data folder; nothing is anchored and no default file written.
   bool anchored = false;
   char config_folder[HOST_PATH_MAX] = "";
+  declined_folder_note_settings_file(config_option);
   if (config_option) {
     const char* slash = std::strrchr(config_option, '/');
     if (slash && (size_t)(slash - config_option) < sizeof config_folder)

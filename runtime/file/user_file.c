@@ -43,7 +43,8 @@ static char* write_target(const char* path, int* exists, struct stat* st, UserFi
     }
     if (ok && folder.st_uid != geteuid()) {
       free(target);
-      *status = USER_FILE_OTHER_FOLDER;
+      /* Which it is: a folder open to every user (/tmp) or another's own. */
+      *status = (folder.st_mode & S_IWOTH) ? USER_FILE_SHARED_FOLDER : USER_FILE_OTHER_FOLDER;
       errno = EACCES;
       return NULL;
     }
@@ -273,7 +274,8 @@ const char* user_file_status_text(UserFileStatus status, int err) {
     case USER_FILE_READ_ONLY: return "the file is read-only";
     case USER_FILE_UNREAD: return "it could not be read whole";
     case USER_FILE_OTHER_OWNER: return "the file belongs to another user";
-    case USER_FILE_OTHER_FOLDER: return "its folder belongs to another user";
+    case USER_FILE_OTHER_FOLDER: return "its folder belongs to another user; a new file is made only in a folder of your own";
+    case USER_FILE_SHARED_FOLDER: return "its folder is open to every user; a new file is made only in a folder of your own";
     default: return strerror(err);
   }
 }

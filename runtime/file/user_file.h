@@ -29,7 +29,8 @@ typedef enum UserFileStatus {
   USER_FILE_READ_ONLY = 5, /* its mode does not let this user write it */
   USER_FILE_UNREAD = 6,    /* its reader could not take it whole (user_file_refuse) */
   USER_FILE_OTHER_OWNER = 7, /* another user's, which its mode lets only its owner write */
-  USER_FILE_OTHER_FOLDER = 8 /* missing, and its folder is not the running user's */
+  USER_FILE_OTHER_FOLDER = 8, /* missing, and its folder is not the running user's */
+  USER_FILE_SHARED_FOLDER = 9 /* missing, and its folder, not the running user's, is open to every user */
 } UserFileStatus;
 
 /* A file its reader could not take whole (an encoding it does not read, a
@@ -58,7 +59,9 @@ UserFileStatus user_file_write_options(const char* path, const void* data, uint6
 
 /* "not a regular file", "a directory", "a link to a missing file", "the
  * file is read-only", "the file belongs to another user", "its folder
- * belongs to another user", or the text of err for a system error. */
+ * belongs to another user; ..." or "its folder is open to every user; ..."
+ * (with the way out: a new file is made only in a folder of your own), or
+ * the text of err for a system error. */
 const char* user_file_status_text(UserFileStatus status, int err);
 
 #ifdef __cplusplus

@@ -224,7 +224,7 @@ TEST_F(Paths, TheWorkingFolderIsOnlyAFolderOfTheUsersOwn) {
       {"theirs", 0755, true, nullptr, "belongs to another user"},
       {"holds", 0755, false, "rom.cfg", "holds rom.cfg of another user"},
       // Group 65534's own users (the system's unprivileged ones) are others.
-      {"shared_group", 02775, false, nullptr, "is writable by another user's group"},
+      {"shared_group", 02775, false, nullptr, "is writable by a group that holds other users"},
       {"holds_saves", 0755, false, "saves", "holds saves of another user"},
   };
   for (const Case& c : cases) {
@@ -350,6 +350,28 @@ TEST_F(Paths, ADeclinedFolderHoldingTheUsersFilesIsNamedWithTheWayToTakeThem) {
   EXPECT_EQ(std::string(declined_folder_note()),
             "Your files in '" + path("exe") + "' (rom.cfg) are not used: the folder is writable by every user. To use "
             "them, make the folder yours alone (chmod go-w '" + path("exe") + "') or move them to '" + path("open") + "'.");
+  // The settings file the run uses (--config) is used: a declined folder
+  // holding it names only its other files, and none when it holds no other.
+  for (const bool with_saves : {true, false}) {
+    SCOPED_TRACE(with_saves);
+    const std::string d = path(with_saves ? "team" : "team_alone");
+    ASSERT_EQ(mkdir(d.c_str(), 0777), 0);
+    ASSERT_EQ(chmod(d.c_str(), 0777), 0);
+    write(d + "/config.ini", "x");
+    if (with_saves) {
+      ASSERT_EQ(mkdir((d + "/saves").c_str(), 0755), 0);
+    }
+    ASSERT_EQ(chdir(d.c_str()), 0);
+    declined_folder_note_settings_file("./config.ini");
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(settle_in_writable_folder(nullptr));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(std::string(declined_folder_note()),
+              with_saves ? "Your files in '" + d + "' (saves) are not used: the folder is writable by every user. To use "
+                           "them, make the folder yours alone (chmod go-w '" + d + "') or move them to '" + data + "'."
+                         : "");
+  }
+  declined_folder_note_settings_file(nullptr);
 }
 
 TEST_F(Paths, ResolvedPathsHoldNoDotStepsOrLinks) {

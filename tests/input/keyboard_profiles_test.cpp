@@ -347,7 +347,8 @@ TEST_F(KeyboardProfiles, AFailedSaveSaysWhyAndNothingLandsInAnotherUsersFolder) 
     std::string failure;  // "": the save succeeds, in the home's profile folder
   } cases[] = {
       {"root's profile folder in the user's home", home, "", true, [] {},
-       "Profiles cannot be kept: the profile folder '" + profiles + "' belongs to another user."},
+       "Profiles cannot be kept: the profile folder '" + profiles +
+           "' belongs to another user. To keep them, remove that folder or make it yours."},
       {"a profile folder the user cannot write", home, "", false,
        [&] {
          if (root) {

@@ -169,7 +169,7 @@ class InstalledCopy : public HostTempDir {
                                 const Kept& k, int pass) {
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     const char* why = uid != kNobody ? "belongs to another user"
-                      : mode == 02775 ? "is writable by another user's group"
+                      : mode == 02775 ? "is writable by a group that holds other users"
                                       : "is writable by every user";
     EXPECT_TRUE(has(r.out, "[Launcher] The current directory '" + shared + "' " + why +
                                "; config and saves go to '" + k.dest + "'.\n"))
@@ -497,13 +497,22 @@ TEST_F(InstalledCopy, AnOlderReleasesFilesInASharedFolderAreNamedUntilTheFolderI
     const ChildResult r = run(shared, capture(image), path("home"));
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     const std::string note = "[Launcher] Your files in '" + shared +
-                             "' (config.ini, saves) are not used: the folder is writable by another user's group. To "
+                             "' (config.ini, saves) are not used: the folder is writable by a group that holds other users. To "
                              "use them, make the folder yours alone (chmod go-w '" + shared + "') or move them to '" +
                              data + "'.\n";
     EXPECT_TRUE(has(r.out, "[Launcher] The current directory '" + shared +
-                               "' is writable by another user's group; config and saves go to '" + data + "'.\n" + note))
+                               "' is writable by a group that holds other users; config and saves go to '" + data + "'.\n" + note))
         << r.out;
     EXPECT_EQ(tree_of(shared), before);
+    // With --config naming the config.ini there, that file is the one in
+    // use: only the saves are named as not used.
+    std::vector<std::string> args = {"--config", shared + "/config.ini"};
+    for (const std::string& a : capture(image)) args.push_back(a);
+    const ChildResult named = run(shared, args, path("home"));
+    ASSERT_EQ(named.status, 0) << named.out << named.err;
+    EXPECT_TRUE(has(named.out, "[Launcher] Your files in '" + shared + "' (saves) are not used: the folder is writable by "
+                                   "a group that holds other users.")) << named.out;
+    EXPECT_FALSE(has(named.out, "(config.ini")) << named.out;
     // The user acts: the folder is theirs alone.
     ASSERT_EQ(chmod(shared.c_str(), mode & ~020), 0);
     const ChildResult next = run(shared, capture(image), path("home"));

@@ -186,4 +186,23 @@ TEST_F(OtherUsersSettingsE2E, AFileOnlyItsOwnerMayWriteIsRefusedForItsOwner) {
   }
 }
 
+// A missing settings file named in a folder open to every user (as /tmp,
+// root's with mode 1777): the launcher says the folder is shared and that
+// a new file is made only in a folder of the user's own, and makes none.
+TEST_F(OtherUsersSettingsE2E, AMissingFileInASharedFolderIsNotMadeAndTheLineSaysWhy) {
+  const std::string why = " (its folder is open to every user; a new file is made only in a folder of your own)\n";
+  for (const Program& p : kPrograms) {
+    SCOPED_TRACE(p.name);
+    fs::remove_all(path("u"));
+    fs::remove_all(path("shared"));
+    folder_of(path("u"), kUser, 0755);
+    folder_of(path("shared"), 0, 01777);
+    const ChildResult r = run(kUser, path("u"), path("u"), p.exe, launcher_args(p, path("shared/new.ini")), kChange);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(has(r.err, "Settings cannot be saved: " + path("shared/new.ini") + " cannot be written" + why)) << r.err;
+    EXPECT_TRUE(has(r.err, "Changes were not saved: could not write " + path("shared/new.ini") + why)) << r.err;
+    EXPECT_FALSE(fs::exists(path("shared/new.ini")));
+  }
+}
+
 }  // namespace
