@@ -25,9 +25,12 @@ uint32_t key_from_name(const char* name) {
   const char* rest = name;
   const Uint32 typed = SDL_StepUTF8(&rest, nullptr);
   if (key != SDLK_UNKNOWN && !(key & SDLK_SCANCODE_MASK) && typed && !*rest) {
+    // SDL answers from the US keymap for a character this layout lacks
+    // (German dead "^" as Shift+6): the key must give it here.
     SDL_Keymod mods = SDL_KMOD_NONE;
-    if (SDL_GetScancodeFromKey((SDL_Keycode)typed, &mods) == SDL_SCANCODE_UNKNOWN ||
-        (mods & ~(SDL_KMOD_SHIFT | SDL_KMOD_CAPS)))
+    const SDL_Scancode at = SDL_GetScancodeFromKey((SDL_Keycode)typed, &mods);
+    if (at == SDL_SCANCODE_UNKNOWN || (mods & ~(SDL_KMOD_SHIFT | SDL_KMOD_CAPS)) ||
+        SDL_GetKeyFromScancode(at, mods, false) != (SDL_Keycode)typed)
       return 0;
   }
   return (uint32_t)key;

@@ -99,13 +99,13 @@ TEST_F(LayoutHotkeysE2E, AHotkeyNamedByItsLayoutFiresOnEveryStart) {
 
 // A single character no key of the layout types is no key (SDL would take
 // any as its own key code, one that never comes): refused with the usual
-// line, on a direct start and after PLAY alike; German's dead "´" too,
-// whose key is named by its place ("=").
+// line, on a direct start and after PLAY alike; German's dead "´" and "^"
+// too, whose keys are named by their places ("=", "`").
 TEST_F(LayoutHotkeysE2E, ACharacterNoKeyOfTheLayoutTypesIsRefused) {
   const struct {
     const char* layout;
     const char* name;
-  } cases[] = {{"us", "\xCE\xA9"}, {"de", "\xCE\xA9"}, {"us", "\xC3\x96"}, {"de", "\xC2\xB4"}};
+  } cases[] = {{"us", "\xCE\xA9"}, {"de", "\xCE\xA9"}, {"us", "\xC3\x96"}, {"de", "\xC2\xB4"}, {"de", "^"}};
   for (const auto& c : cases) {
     const KeyboardLayout layout(c.layout);
     ASSERT_TRUE(layout.ok()) << "setxkbmap " << c.layout;
