@@ -15,7 +15,25 @@ uint32_t key_from_name(const char* name) {
   const SDL_Scancode place = SDL_GetScancodeFromName(name);
   const SDL_Keycode here = place != SDL_SCANCODE_UNKNOWN ? SDL_GetKeyFromScancode(place, SDL_KMOD_NONE, false) : 0;
   if (here & SDLK_SCANCODE_MASK) return (uint32_t)here;
-  return (uint32_t)SDL_GetKeyFromName(name);
+  const SDL_Keycode key = SDL_GetKeyFromName(name);
+  // SDL takes any one character as its own key code, keyboard or not
+  // ("Ω", "Ö" on a US layout, German dead "´"): such a key never comes, so
+  // a single character no key of the layout types, with Shift at most, is
+  // no key (a key's code leaves AltGr out: German's AltGr+Q "@" is "q").
+  // The character itself is looked up: SDL has already moved one typed with
+  // Shift+AltGr onto its key's unshifted code.
+  const char* rest = name;
+  const Uint32 typed = SDL_StepUTF8(&rest, nullptr);
+  if (key != SDLK_UNKNOWN && !(key & SDLK_SCANCODE_MASK) && typed && !*rest) {
+    // SDL answers from the US keymap for a character this layout lacks
+    // (German dead "^" as Shift+6): the key must give it here.
+    SDL_Keymod mods = SDL_KMOD_NONE;
+    const SDL_Scancode at = SDL_GetScancodeFromKey((SDL_Keycode)typed, &mods);
+    if (at == SDL_SCANCODE_UNKNOWN || (mods & ~(SDL_KMOD_SHIFT | SDL_KMOD_CAPS)) ||
+        SDL_GetKeyFromScancode(at, mods, false) != (SDL_Keycode)typed)
+      return 0;
+  }
+  return (uint32_t)key;
 }
 int32_t scancode_from_name(const char* name) { return (int32_t)SDL_GetScancodeFromName(name); }
 const char* scancode_name(int32_t code) { return SDL_GetScancodeName((SDL_Scancode)code); }

@@ -25,6 +25,7 @@ SettingsText settings_text_read(const char* path, uint64_t limit) {
   }
   const char* text = (const char*)bytes;
   const size_t bom = utf8_bom_length(text, (size_t)t.size);
+  t.mark = bom != 0;
   t.lines = split_text_lines(text + bom, (size_t)t.size - bom);
   std::free(bytes);
   user_file_accept(path);

@@ -22,6 +22,7 @@ struct SettingsText {
   SettingsTextStatus status = SettingsTextStatus::missing;
   std::vector<TextLine> lines;
   uint64_t size = 0;  // the file's bytes, mark included
+  bool mark = false;  // a UTF-8 byte-order mark stood before the first line: a rewrite keeps it
   std::string why;
   // Whether no reader had refused the file before: its refusal is said once.
   bool first_refusal = false;

@@ -1516,7 +1516,8 @@ std::vector<std::string> moved_rows(const char* old, size_t size) {
   "\n"                                                                                 \
   "[KeyMap]\n"                                                                         \
   "# Shortcut keys. The 12 SNES controller buttons live in keybinds.ini, in the\n"   \
-  "# folder of the saves. Modifiers: Shift+, Ctrl+, Alt+.\n"                         \
+  "# folder of the saves. Modifiers: Shift+, Ctrl+, Alt+. A letter here is the\n"   \
+  "# key your layout prints it on (keybinds.ini names the US place instead).\n"     \
   "Fullscreen = Alt+Return\n"                                                          \
   "Reset = Ctrl+r\n"                                                                   \
   "# Pause and resume; both keys do the same.\n"                                     \

@@ -84,7 +84,9 @@ bool launcher_window_ini_path(const LauncherHostConfig* host, char* out, size_t 
  * 1100 x 880 when it is missing or either size is invalid; true when the
  * file's sizes were taken. */
 bool launcher_window_ini_read(const char* path, int* width, int* height);
-/* The three-line file; nothing unless both sizes are within 200..16384. */
+/* The three-line file in the old file's mark and line end; nothing unless
+ * both sizes are within 200..16384, and nothing when the file already gives
+ * this size or could not be read (a UTF-16 text stays as it is). */
 bool launcher_window_ini_write(const char* path, int width, int height);
 
 #ifdef __cplusplus

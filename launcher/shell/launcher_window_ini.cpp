@@ -13,7 +13,6 @@
 #include "host/base/host_paths.h"
 #include "host/base/settings_text.h"
 #include "launcher/shell/config_schema.h"
-#include "runtime/file/atomic_file.h"
 #include "runtime/file/user_file.h"
 
 namespace {
@@ -75,37 +74,67 @@ bool launcher_window_ini_path(const LauncherHostConfig* host, char* out, size_t 
   return true;
 }
 
-bool launcher_window_ini_read(const char* path, int* width, int* height) {
-  int w = 0, h = 0;
+namespace {
+
+// The sizes the file gives (each 0 when absent or invalid), and its text.
+struct WindowFile {
+  SettingsText text;
+  int width = 0, height = 0;
+};
+
+WindowFile read_window_file(const char* path) {
+  WindowFile f;
   // Read as config.ini is (a mark, any line end, blanks around '='), and
   // only as a regular file: a FIFO or a device in its place would keep the
-  // window from opening. A file that cannot be read is named once.
-  const SettingsText text = settings_text_read(path, kFileLimit);
-  if (text.status == SettingsTextStatus::refused && text.first_refusal)
-    std::fprintf(stderr, "[launcher] %s: %s\n", path, text.why.c_str());
-  for (const TextLine& line : text.lines) {
+  // window from opening.
+  f.text = settings_text_read(path, kFileLimit);
+  for (const TextLine& line : f.text.lines) {
     const size_t eq = line.text.find('=');
     if (eq == std::string::npos) continue;
     // Blanks before '=' as config.ini has them; the key still starts the line.
     std::string key = line.text.substr(0, eq);
     key.erase(key.find_last_not_of(" \t") + 1);
-    if (key == kWidthKey) w = parse_logical_dimension(line.text.c_str() + eq + 1);
-    else if (key == kHeightKey) h = parse_logical_dimension(line.text.c_str() + eq + 1);
+    if (key == kWidthKey) f.width = parse_logical_dimension(line.text.c_str() + eq + 1);
+    else if (key == kHeightKey) f.height = parse_logical_dimension(line.text.c_str() + eq + 1);
   }
-  const bool taken = w != 0 && h != 0;
-  if (width) *width = !taken ? LAUNCHER_WINDOW_DEFAULT_WIDTH : std::max(w, LAUNCHER_WINDOW_MIN_WIDTH);
-  if (height) *height = !taken ? LAUNCHER_WINDOW_DEFAULT_HEIGHT : std::max(h, LAUNCHER_WINDOW_MIN_HEIGHT);
+  return f;
+}
+
+bool sizes_taken(const WindowFile& f, int* width, int* height) {
+  const bool taken = f.width != 0 && f.height != 0;
+  if (width) *width = !taken ? LAUNCHER_WINDOW_DEFAULT_WIDTH : std::max(f.width, LAUNCHER_WINDOW_MIN_WIDTH);
+  if (height) *height = !taken ? LAUNCHER_WINDOW_DEFAULT_HEIGHT : std::max(f.height, LAUNCHER_WINDOW_MIN_HEIGHT);
   return taken;
+}
+
+}  // namespace
+
+bool launcher_window_ini_read(const char* path, int* width, int* height) {
+  const WindowFile f = read_window_file(path);
+  // Named once; the write below never replaces what was not read.
+  if (f.text.status == SettingsTextStatus::refused && f.text.first_refusal)
+    std::fprintf(stderr, "[launcher] %s: %s\n", path, f.text.why.c_str());
+  return sizes_taken(f, width, height);
 }
 
 bool launcher_window_ini_write(const char* path, int width, int height) {
   if (!path || width < kMinDimension || width > kMaxDimension || height < kMinDimension || height > kMaxDimension)
     return false;
-  char text[128];
-  const int n = std::snprintf(text, sizeof text, "# Launcher dimensions in logical UI units.\nlogical_width=%d\n"
-                                                 "logical_height=%d\n", width, height);
-  if (atomic_file_write(path, text, static_cast<uint64_t>(n)) == 1) return true;
+  const WindowFile f = read_window_file(path);
+  // A file this program cannot read is the user's as it is (its read said so).
+  if (f.text.status == SettingsTextStatus::refused) return false;
+  // Nothing changed: the user's own text stays byte for byte.
+  int was_width = 0, was_height = 0;
+  if (sizes_taken(f, &was_width, &was_height) && was_width == width && was_height == height) return true;
+  // The file's mark and line end, as config.ini's rewrite keeps them.
+  const std::string eol = text_lines_end(f.text.lines);
+  std::string out = f.text.mark ? "\xEF\xBB\xBF" : "";
+  out += "# Launcher dimensions in logical UI units." + eol;
+  out += std::string(kWidthKey) + "=" + std::to_string(width) + eol;
+  out += std::string(kHeightKey) + "=" + std::to_string(height) + eol;
+  const UserFileStatus status = user_file_write(path, out.data(), out.size());
+  if (status == USER_FILE_OK) return true;
   // Only the window's size is lost: the log says why, the player is spared.
-  std::fprintf(stderr, "[launcher] Could not write %s (%s)\n", path, std::strerror(errno));
+  std::fprintf(stderr, "[launcher] Could not write %s (%s)\n", path, user_file_status_text(status, errno));
   return false;
 }

@@ -407,6 +407,33 @@ TEST_F(WindowIni, ReadsWhatOtherEditorsSaved) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "[launcher] " + path("launcher-window.ini") +
                                                         ": UTF-16 (little-endian) text, which this program does not read\n");
   EXPECT_EQ(w, 1100);
+  // Never replaced by the default size it could not read.
+  EXPECT_FALSE(launcher_window_ini_write(path("launcher-window.ini").c_str(), 1100, 880));
+  EXPECT_EQ(read_file(path("launcher-window.ini")), utf16);
+}
+
+// A file is rewritten only when the size changed, and then in its own mark
+// and line end.
+TEST_F(WindowIni, RewritesOnlyAChangedSizeInTheFilesOwnForm) {
+  struct Case {
+    const char* before;
+    int width, height;
+    const char* after;
+  } cases[] = {
+      {"\xEF\xBB\xBF# mine\r\nlogical_width = 900\r\nlogical_height = 700\r\n", 900, 700,
+       "\xEF\xBB\xBF# mine\r\nlogical_width = 900\r\nlogical_height = 700\r\n"},
+      {"logical_width = 900\rlogical_height = 700", 900, 700, "logical_width = 900\rlogical_height = 700"},
+      {"\xEF\xBB\xBFlogical_width=900\rlogical_height=700\r", 1000, 700,
+       "\xEF\xBB\xBF# Launcher dimensions in logical UI units.\rlogical_width=1000\rlogical_height=700\r"},
+      {"logical_width=900\r\nlogical_height=700\r\n", 900, 800,
+       "# Launcher dimensions in logical UI units.\r\nlogical_width=900\r\nlogical_height=800\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.before);
+    write_file(path("launcher-window.ini"), c.before);
+    EXPECT_TRUE(launcher_window_ini_write(path("launcher-window.ini").c_str(), c.width, c.height));
+    EXPECT_EQ(read_file(path("launcher-window.ini")), c.after);
+  }
 }
 
 TEST_F(WindowIni, ReadsValidSizesAndFallsBack) {

@@ -97,6 +97,31 @@ TEST_F(LayoutHotkeysE2E, AHotkeyNamedByItsLayoutFiresOnEveryStart) {
   }
 }
 
+// A single character no key of the layout types is no key (SDL would take
+// any as its own key code, one that never comes): refused with the usual
+// line, on a direct start and after PLAY alike; German's dead "´" and "^"
+// too, whose keys are named by their places ("=", "`").
+TEST_F(LayoutHotkeysE2E, ACharacterNoKeyOfTheLayoutTypesIsRefused) {
+  const struct {
+    const char* layout;
+    const char* name;
+  } cases[] = {{"us", "\xCE\xA9"}, {"de", "\xCE\xA9"}, {"us", "\xC3\x96"}, {"de", "\xC2\xB4"}, {"de", "^"}};
+  for (const auto& c : cases) {
+    const KeyboardLayout layout(c.layout);
+    ASSERT_TRUE(layout.ok()) << "setxkbmap " << c.layout;
+    write(path("config.ini"), std::string("[Sound]\nEnableAudio = 0\n[KeyMap]\nToggleWidescreen = ") + c.name + "\n");
+    for (const bool through_launcher : {false, true}) {
+      SCOPED_TRACE(std::string(c.layout) + " " + c.name + (through_launcher ? " after PLAY" : " on a direct start"));
+      const ChildResult r = run("a", through_launcher);
+      EXPECT_EQ(r.status, 0) << r.out << r.err;
+      EXPECT_NE(r.err.find(std::string("Can't parse 'ToggleWidescreen' = '") + c.name + "' (no key named '" + c.name +
+                           "')"),
+                std::string::npos)
+          << r.err;
+    }
+  }
+}
+
 // keybinds.ini's letters as its header and the README say: a letter SDL
 // names is the US place, whatever the layout prints there (AZERTY's "Q" is
 // the key labelled A, German "Y" the key labelled Z); a label the US names
