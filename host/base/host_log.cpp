@@ -1003,8 +1003,11 @@ void host_message_box_set(HostMessageBoxFn fn) { g_message_box = fn ? fn : defau
 
 // A box's text has each byte that is no UTF-8 shown as U+FFFD: the box
 // would drop it and name a file that does not exist.
-void host_notice_box(const char* message) {
-  g_message_box(g_window_title[0] ? g_window_title : "Notice", utf8_shown_string(message).c_str());
+int host_notice_box(const char* message) {
+  const int signal_number = fatal_dialog_show(g_message_box, g_window_title[0] ? g_window_title : "Notice",
+                                              utf8_shown_string(message).c_str(), 0);
+  if (signal_number) host_log("notice box closed by signal %d", signal_number);
+  return signal_number;
 }
 
 void host_window_title_set(const char* title) {

@@ -115,8 +115,11 @@ void host_fatal_user(const char* message) __attribute__((noreturn));
 typedef void (*HostMessageBoxFn)(const char* title, const char* message);
 void host_message_box_set(HostMessageBoxFn fn);
 /* That box for a notice the player must see where no terminal shows it
- * (after PLAY): it waits for the player, then the game goes on. */
-void host_notice_box(const char* message);
+ * (after PLAY): it waits for the player, then the game goes on. A stop
+ * signal (SIGTERM, SIGINT) closes it as it closes the fatal error's box:
+ * 0 when the player closed it, else that signal, and the caller then ends
+ * the program without starting anything more. */
+int host_notice_box(const char* message);
 void host_window_title_set(const char* title);
 
 #ifdef __cplusplus

@@ -223,10 +223,9 @@ extern "C" bool input_script_load(const char* path) {
   uint64_t length = 0;
   const RegularFileStatus status = regular_file_read(path, kInputScriptLimit, &bytes, &length);
   if (status != REGULAR_FILE_OK) {
+    // Named as --script's are, in a window run as in a capture.
     const int err = errno;
-    if (!(status == REGULAR_FILE_SYSTEM_ERROR && err == ENOENT))
-      fprintf(stderr, "capture: %s: %s\n", path ? path : "", regular_file_status_text(status, err));
-    fprintf(stderr, "capture: could not read input script '%s'\n", path ? path : "");
+    fprintf(stderr, "input-script: cannot open '%s': %s\n", path ? path : "", regular_file_status_text(status, err));
     return false;
   }
   const bool ok = input_script_load_text(path, reinterpret_cast<const char*>(bytes), (size_t)length);

@@ -242,9 +242,10 @@ HostLauncherRun g_launcher_run = run_launcher_standalone;
 // with what starts instead: one line, and a box for a player at no terminal
 // (started from a desktop icon), who would otherwise see a game or a file
 // chooser and no launcher without a word.
-void launcher_refusal_tell(const char* image) {
+// False when a stop signal closed the box: nothing starts after it.
+bool launcher_refusal_tell(const char* image) {
   const char* offered = launcher_window_gl_refusal();
-  if (!offered[0]) return;
+  if (!offered[0]) return true;
   const char* cause = "The launcher needs OpenGL 3.3, and this display offers ";
   const char* with = "the game starts without the launcher, with";
   const char* chooser = "a file chooser asks for the game image instead";
@@ -254,7 +255,7 @@ void launcher_refusal_tell(const char* image) {
   else
     terminal_warn(stderr, "[launcher] %s%s: %s\n", cause, offered, chooser);
   fflush(stderr);
-  if (terminal_echo_available() || isatty(STDERR_FILENO)) return;
+  if (terminal_echo_available() || isatty(STDERR_FILENO)) return true;
   // The box does not wrap its lines: the cause, what starts and the path on
   // lines of their own.
   char box[HOST_PATH_MAX + 512];
@@ -262,7 +263,7 @@ void launcher_refusal_tell(const char* image) {
     snprintf(box, sizeof box, "%s%s.\nThe game starts without the launcher, with\n%s", cause, offered, shown.text);
   else
     snprintf(box, sizeof box, "%s%s.\nA file chooser asks for the game image instead.", cause, offered);
-  host_notice_box(box);
+  return host_notice_box(box) == 0;
 }
 
 // Launcher decision, steps 5-9: build the launcher's input, run it, apply
@@ -287,8 +288,9 @@ int launcher_decision(const GameDescriptor* d, const char* cli_image, const char
   if (d->after_launcher) d->after_launcher(&settings);
   host_log("launcher: action=%d rom=%s", action, result[0] ? result : "(none)");
   if (action == LAUNCHER_ENTRY_NO_LAUNCHER) {
-    launcher_refusal_tell(initial);
-    return -1;
+    if (launcher_refusal_tell(initial)) return -1;
+    host_log("exit: stopped while the launcher's notice was shown; the game did not start");
+    return 0;
   }
   launcher_apply_settings(&settings, g_host.config_path);
   // The Mods view's choices are kept as its settings are; Play's commit
@@ -1066,8 +1068,11 @@ int open_window(const GameDescriptor* d, bool gl_fallback_allowed) {
   host_log("renderer initialized: %s", method_name(g_host.output_method));
   if (g_host.window_flags & HOST_WINDOW_FULLSCREEN) window_cover_set(window, true);
   // After PLAY no terminal shows a render driver's fallback: the box does.
-  if (g_image_from_launcher && g_host.output_method != HOST_OUTPUT_OPENGL && sdl_output_fallback_line()[0])
-    host_notice_box(sdl_output_fallback_line());
+  if (g_image_from_launcher && g_host.output_method != HOST_OUTPUT_OPENGL && sdl_output_fallback_line()[0] &&
+      host_notice_box(sdl_output_fallback_line()) != 0) {
+    host_log("exit: stopped while the renderer's notice was shown; the game did not start");
+    return 0;
+  }
   return -1;
 }
 

@@ -629,7 +629,7 @@ TEST_F(Startup, UserFilesThatAreNotRegularFilesDoNotStallTheStart) {
   args.insert(args.begin(), {"--input-script", "pads.txt"});
   r = run_child(HOST_TEST_EXE, args, dir_);
   EXPECT_EQ(r.status, 3) << r.out << r.err;
-  EXPECT_TRUE(has(r.err, "capture: " + path("pads.txt") + ": not a regular file\n")) << r.err;
+  EXPECT_TRUE(has(r.err, "input-script: cannot open '" + path("pads.txt") + "': not a regular file\n")) << r.err;
   struct stat st;
   ASSERT_EQ(lstat(path("keybinds.ini").c_str(), &st), 0);
   EXPECT_TRUE(S_ISFIFO(st.st_mode));

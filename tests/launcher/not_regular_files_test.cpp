@@ -135,9 +135,7 @@ TEST_F(NotRegularFiles, EveryReaderRefusesAndGoesOn) {
          o.from = o.to = o.exit_frame = -1;
          return !capture_start(&o) && capture_failed() && !input_script_has_entries();
        },
-       [](const std::string& p, const std::string& why) {
-         return "capture: " + p + ": " + why + "\ncapture: could not read input script '" + p + "'\n";
-       }},
+       [](const std::string& p, const std::string& why) { return "input-script: cannot open '" + p + "': " + why + "\n"; }},
       {"launcher-window.ini", "launcher-window.ini", 64 * 1024,
        [](const std::string& path) {
          int w = 0, h = 0;

@@ -128,7 +128,7 @@ TEST_F(CaptureTest, Failures) {
   testing::internal::CaptureStderr();
   EXPECT_FALSE(capture_start(&o));
   EXPECT_TRUE(capture_failed());
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("capture: could not read input script '" + missing + "'"),
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("input-script: cannot open '" + missing + "': No such file or directory\n"),
             std::string::npos);
   capture_finish();
 

@@ -60,7 +60,7 @@ TEST_F(EntryProcess, ExitStatuses) {
       // No image, no rom.cfg and no file chooser on PATH.
       {"no image at all", {"--config", "t.ini", "--capture-wav", "a.wav"}, {{"PATH", "/nonexistent"}}, 1,
        "You must legally own a copy of Entry Test."},
-      {"unreadable input script", bad_script, {}, 3, "capture: could not read input script '"},
+      {"unreadable input script", bad_script, {}, 3, "input-script: cannot open '"},
       {"load state fails in capture mode", load_state, {}, 3, "load state FAILED to load: "},
       {"lua port", cap, {{"QUILLON_LUA_PORT", "0"}}, 1, "[lua] This build does not include local scripting control"},
       {"capture runs to its exit frame", cap, {}, 0, "exit: RUN_FRAMES reached after 3 frames"},

@@ -107,7 +107,14 @@ class PlayE2E : public HostTempDir {
   }
   ChildResult run_from(const std::string& cwd, const std::vector<std::string>& args, const std::string& script,
                        std::vector<std::pair<std::string, const char*>> more = {}) {
-    const std::string bin = path("bin");
+    return run_child(host_, args, cwd, env_for(script, more));
+  }
+  // The environment of every run: bin_ and script_ hold the texts it names.
+  std::vector<std::pair<std::string, const char*>> env_for(const std::string& script,
+                                                           const std::vector<std::pair<std::string, const char*>>& more) {
+    bin_ = path("bin");
+    script_ = script;
+    const std::string& bin = bin_;
     std::vector<std::pair<std::string, const char*>> env = {{"SDL_VIDEODRIVER", nullptr},
                       {"QUILLON_NO_LAUNCHER", nullptr},
                       {"SDL_VIDEO_DRIVER", "x11"},
@@ -115,15 +122,15 @@ class PlayE2E : public HostTempDir {
                       {"PATH", bin.c_str()},
                       {"ASAN_OPTIONS", "detect_leaks=0"},
                       {"PLAY_E2E_SHA256", sha256_.c_str()},
-                      {"KVT_SCRIPT", script.c_str()},
+                      {"KVT_SCRIPT", script_.c_str()},
                       {"KVT_SMOKE_FRAMES", "0"},
                       {"QUILLON_RUN_FRAMES", "60"},
                       {"QUILLON_WINDOW_HIDDEN", "1"}};
     env.insert(env.end(), more.begin(), more.end());
-    return run_child(host_, args, cwd, env);
+    return env;
   }
   const LauncherTheme theme_ = default_palette();
-  std::string image_, sha256_, host_;
+  std::string image_, sha256_, host_, bin_, script_;
 };
 
 TEST_F(PlayE2E, PlayBootsTheVerifiedImageAndRemembersIt) {
@@ -267,6 +274,65 @@ TEST_F(PlayE2E, AnOpenGlOlderThanTheLaunchersIsNamedWithWhatStartsInstead) {
     at = r.err.find("[launcher] " + offered);
     ASSERT_NE(at, std::string::npos) << r.err;
     EXPECT_NE(r.err.find(": a file chooser asks for the game image instead\n", at), std::string::npos) << r.err;
+  }
+}
+
+// A stop signal closes that box as it closes the fatal error's, and ends
+// the program: neither the game nor the file chooser starts after it.
+// host-test's held box waits in a process of its own, ignoring signals, as
+// SDL's X11 box does.
+TEST_F(PlayE2E, AStopSignalClosesTheOldOpenGlBoxAndNothingStartsAfterIt) {
+  write(path("bin/zenity"), "#!/bin/sh\ntouch '" + path("chooser.ran") + "'\necho '" + path("image.sfc") + "'\n");
+  chmod(path("bin/zenity").c_str(), 0755);
+  for (const bool named : {true, false}) {
+    for (const int sig : {SIGTERM, SIGINT}) {
+      SCOPED_TRACE(std::string(named ? "image named" : "no image") + ", signal " + std::to_string(sig));
+      std::remove(path("rom.cfg").c_str());
+      std::remove(path("chooser.ran").c_str());
+      const std::string err_path = path("held.err");
+      std::remove(err_path.c_str());
+      std::vector<std::string> args = {"--config", "t.ini", "--launcher"};
+      if (named) args.push_back(path("image.sfc"));
+      const auto env = env_for("wait:3;play", {{"MESA_GL_VERSION_OVERRIDE", "3.0"}, {"HOST_TEST_FATAL_BOX", "hold"}});
+      const pid_t pid = fork();
+      if (pid == 0) {
+        child_prepare(dir_, env);
+        if (!freopen(path("held.out").c_str(), "w", stdout) || !freopen(err_path.c_str(), "w", stderr)) _exit(121);
+        child_exec(host_, args);
+      }
+      ASSERT_GT(pid, 0);
+      const std::string shown = "host-test: fatal box shown by process ";
+      pid_t box = -1;
+      for (int waited = 0; waited < 30000 && box < 0; waited += 10) {
+        const std::string err = read(err_path);
+        const size_t at = err.find(shown);
+        if (at != std::string::npos && err.find('\n', at) != std::string::npos)
+          box = (pid_t)std::atoi(err.c_str() + at + shown.size());
+        else
+          usleep(10000);
+      }
+      ASSERT_GT(box, 0) << read(err_path);
+      usleep(300 * 1000);
+      EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), 0) << "the box waits for the player";
+      kill(pid, sig);
+      const int st = child_wait(pid, 2000);
+      EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << st << read(err_path);
+      // The box's process was ended with the box (or, orphaned, is a zombie).
+      bool gone = false;
+      for (int i = 0; i < 100 && !gone; ++i) {
+        const std::string stat = read("/proc/" + std::to_string(box) + "/stat");
+        const size_t close = stat.rfind(')');
+        gone = stat.empty() || (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z');
+        if (!gone) usleep(10000);
+      }
+      EXPECT_TRUE(gone) << "the box's process " << box;
+      if (!gone) kill(box, SIGKILL);
+      const std::string err = read(err_path);
+      EXPECT_NE(err.find("notice box closed by signal " + std::to_string(sig)), std::string::npos) << err;
+      EXPECT_NE(err.find("the game did not start"), std::string::npos) << err;
+      EXPECT_EQ(err.find("rom resolved:"), std::string::npos) << err;
+      EXPECT_FALSE(exists(path("chooser.ran"))) << "no file chooser after the box";
+    }
   }
 }
 
