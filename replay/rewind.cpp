@@ -1,6 +1,7 @@
 #include "replay/rewind.h"
 
 #include <limits.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -69,15 +70,28 @@ uint64_t serialize(uint8_t* buffer, uint64_t capacity) {
   return m->savestate_serialize ? m->savestate_serialize(buffer, capacity) : 0;
 }
 
-// The measured size, once; 0 when the state could not be taken yet.
-uint64_t measure() {
-  if (g.state_size) return g.state_size;
+uint64_t measure_in(uint64_t capacity) {
   // Zeroed, as every fresh slot is: a snapshot reads bytes of its buffer
   // before it writes them, to leave a slot used again mostly untouched.
-  uint8_t* scratch = (uint8_t*)calloc(1, REWIND_MEASURE_SCRATCH);
+  uint8_t* scratch = (uint8_t*)calloc(1, (size_t)capacity);
   if (!scratch) return 0;
-  const uint64_t size = serialize(scratch, REWIND_MEASURE_SCRATCH);
+  const uint64_t size = serialize(scratch, capacity);
   free(scratch);
+  return size;
+}
+
+// The measured size, once; 0 when the state could not be taken yet. A state
+// larger than the scratch (a cartridge with much battery RAM) is measured
+// again in a buffer of the machine's own bound for it, with the slots'
+// margin.
+uint64_t measure() {
+  if (g.state_size) return g.state_size;
+  uint64_t size = measure_in(REWIND_MEASURE_SCRATCH);
+  if (!size) {
+    const TimeTravelMachine* m = time_travel_machine();
+    const uint64_t bound = m->savestate_size_bound ? m->savestate_size_bound() : 0;
+    if (bound > REWIND_MEASURE_SCRATCH && bound <= SIZE_MAX / 2) size = measure_in(bound + bound / 8 + 4096);
+  }
   if (!size) return 0;
   g.state_size = size;
   fprintf(stderr, "[snes_rewind] snapshot is %zu bytes; ring is %.1f MB\n", (size_t)size,

@@ -16,7 +16,8 @@ extern "C" {
 #define REWIND_THUMB_H 112
 #define REWIND_OVERLAY_W 512
 #define REWIND_OVERLAY_H 176
-/* The state is measured once in a scratch buffer of this size. */
+/* The state is measured once in a scratch buffer of this size (one the size
+ * of the machine's bound when the state is larger). */
 #define REWIND_MEASURE_SCRATCH 2097152u
 
 /* The [Rewind] settings; a depth or interval above 0 replaces the

@@ -9,5 +9,5 @@ if(TARGET quillon_host_output AND TARGET quillon_host_state AND TARGET quillon_a
   target_include_directories(quillon_host_window PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(quillon_host_window PUBLIC quillon_host_pacer quillon_host_state quillon_host_output
     quillon_host_present quillon_host_capture quillon_host_config quillon_audio quillon_checksum quillon_mods_api
-    quillon_input_map SDL3::SDL3)
+    quillon_input_map quillon_host_hud SDL3::SDL3)
 endif()

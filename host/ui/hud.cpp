@@ -324,6 +324,21 @@ extern "C" bool hud_needs_redraw(void) {
   return toast || g_hud.fps_shown || bar || g_hud.redraw_request;
 }
 
+extern "C" int64_t hud_ms_until_change(void) {
+  const Hud& h = g_hud;
+  const uint64_t now = g_clock();
+  int64_t left = -1;
+  auto earliest = [&](bool shown, uint64_t deadline) {
+    if (!shown) return;
+    const int64_t ms = deadline > now ? (int64_t)(deadline - now) : 0;
+    if (left < 0 || ms < left) left = ms;
+  };
+  // What has run out is put away here, as drawing would.
+  earliest(toast_visible(), h.toast_deadline);
+  earliest(volume_bar_visible(), h.volume_deadline);
+  return left;
+}
+
 extern "C" void hud_redraw_done(void) { g_hud.redraw_request = false; }
 
 namespace {

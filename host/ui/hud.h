@@ -47,6 +47,10 @@ bool volume_bar_visible(void);
 const uint32_t* hud_box_canvas(int32_t* width, int32_t* height);
 const uint32_t* volume_bar_canvas(int32_t* width, int32_t* height);
 bool hud_needs_redraw(void);
+/* Milliseconds until a shown toast or volume bar runs out (0 when one is
+ * due now), or -1 with nothing timed on screen: a screen that draws only
+ * on a change wakes then. */
+int64_t hud_ms_until_change(void);
 void hud_redraw_done(void);
 /* The current FPS/turbo text and toast text. */
 const char* hud_fps_text(void);

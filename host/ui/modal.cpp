@@ -11,6 +11,7 @@
 #include "host/loop/host_input.h"
 #include "host/loop/host_state.h"
 #include "host/loop/main_loop.h"
+#include "host/ui/hud.h"
 #include "host/video/present.h"
 #include "runtime/audio/out/audio_out_host.h"
 
@@ -91,24 +92,30 @@ bool route_events(void (*key)(const SDL_Event*)) {
   return any;
 }
 
-// A screen over the frozen game changes only with an event or a held
-// button (its repeat, the film strip's scrub): other pumps draw nothing,
-// and a window nobody sees gets nothing at all. A slow redraw still lets a
-// message over it run out.
+// A screen over the frozen game changes only with an event, a held button
+// (its repeat, the film strip's scrub) or a message over it running out,
+// drawn again at that moment: other pumps draw nothing, and a window nobody
+// sees gets nothing at all. The title's game menu is its own screen, which
+// may change on its own time: it is drawn again now and then as well.
 struct FrozenRedraw {
+  uint64_t beat_ms = 0;  // 0: no redraw on time alone
   bool drawn = false;
   uint32_t prev_pad = 0;
   uint64_t last_drawn = 0;
+  uint64_t due = UINT64_MAX;  // when a message shown runs out
 };
 
 void redraw_if_changed(FrozenRedraw* r, bool events, uint32_t pad) {
   const uint64_t now = ticks();
-  const bool changed = !r->drawn || events || pad != 0 || pad != r->prev_pad || now - r->last_drawn >= 500;
+  const bool beat = r->beat_ms && now - r->last_drawn >= r->beat_ms;
+  const bool changed = !r->drawn || events || pad != 0 || pad != r->prev_pad || now >= r->due || beat;
   r->prev_pad = pad;
   if (!changed || host_window_unseen()) return;
   modal_overlay_present();
   r->drawn = true;
   r->last_drawn = now;
+  const int64_t left = hud_ms_until_change();
+  r->due = left < 0 ? UINT64_MAX : now + (uint64_t)left;
 }
 
 }  // namespace
@@ -221,6 +228,7 @@ extern "C" uint32_t game_menu_modal(void) {
   g_menu_for_keys = m;
   uint32_t pumps = 0;
   FrozenRedraw redraw;
+  redraw.beat_ms = 500;
   while (m && m->is_open && m->is_open() && running()) {
     pumps++;
     const bool events = route_events(game_menu_key);

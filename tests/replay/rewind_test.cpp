@@ -168,6 +168,27 @@ TEST_F(Rewind, TheStateIsMeasuredOnceThroughTheScratch) {
   EXPECT_EQ(info().count, 1);
 }
 
+// A cartridge with 1 MiB of battery RAM makes a state larger than the
+// scratch: it is measured again in a buffer of the machine's bound, and the
+// ring takes it as any other.
+TEST_F(Rewind, AStateLargerThanTheScratchIsMeasuredThroughTheMachinesBound) {
+  init();
+  fake_machine().state_size = 2287191;
+  fake_machine().bound = 2287300;
+  const std::string err = quiet([] {
+    for (int i = 0; i < 12; i++) rewind_capture();
+  });
+  EXPECT_EQ(err, "[snes_rewind] snapshot is 2287191 bytes; ring is 130.9 MB\n");
+  EXPECT_EQ(info().state_size, 2287191u);
+  EXPECT_EQ(info().count, 2);
+  const std::vector<uint64_t> want = {REWIND_MEASURE_SCRATCH, 2287300 + 2287300 / 8 + 4096,
+                                      2287191 + 2287191 / 8 + 4096, 2287191 + 2287191 / 8 + 4096};
+  EXPECT_EQ(fake_machine().serialize_capacities, want);
+  fields(0);
+  EXPECT_TRUE(snes_rewind_begin());
+  snes_rewind_cancel();
+}
+
 TEST_F(Rewind, TheRing) {
   init();  // 60 slots, every 6 fields
   fields(5);

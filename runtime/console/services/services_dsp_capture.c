@@ -3,8 +3,8 @@
  * sample history. A span that can no longer be read whole ends the run:
  * a capture with a hole in it would be worse than none. A file that cannot
  * be opened or written (a missing folder, a full disk, a file-size limit)
- * is named with its reason and the capture stops there; the game plays
- * on. */
+ * is named with its reason and the capture stops there, a file cut short
+ * removed as the other dumps' are; the game plays on. */
 #include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -51,13 +51,17 @@ void dsp_capture_arm(void) {
   g_armed = 1;
 }
 
-// The capture ends for the rest of the run, saying why; what was written
-// before stays in the file.
+// The capture ends for the rest of the run, saying why. A file that stopped
+// taking samples ends in the middle of the sound: it is removed.
 static void stop_capture(const char* what, int err) {
-  fprintf(stderr, "[dsp_capture] cannot %s %s: %s; the capture stops, the game plays on\n", what, g_path,
-          strerror(err ? err : EIO));
+  const int cut = g_out != NULL;
+  fprintf(stderr, "[dsp_capture] cannot %s %s: %s; the capture stops%s, the game plays on\n", what, g_path,
+          strerror(err ? err : EIO), cut ? " and its cut file is removed" : "");
   fflush(stderr);
-  if (g_out) fclose(g_out);
+  if (g_out) {
+    fclose(g_out);
+    remove(g_path);
+  }
   g_out = NULL;
   g_path = NULL;
 }

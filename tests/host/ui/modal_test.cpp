@@ -14,6 +14,7 @@
 #include "host/loop/host_input.h"
 #include "host/loop/host_state.h"
 #include "host/loop/main_loop.h"
+#include "host/ui/hud.h"
 #include "host/video/output_method.h"
 #include "host/video/present.h"
 #include "host/video/present_state.h"
@@ -139,7 +140,11 @@ void acquire(int32_t w, int32_t h, uint32_t** px, int32_t* pitch) {
   *px = g_out.data();
   *pitch = w * 4;
 }
-void present() { g_presents++; }
+std::vector<uint64_t> g_present_ticks;
+void present() {
+  g_presents++;
+  g_present_ticks.push_back(g_ticks);
+}
 std::vector<uint32_t> g_field(256 * 224, 0x00000080);
 const uint32_t* field(int32_t* pitch) {
   *pitch = 256 * 4;
@@ -240,17 +245,20 @@ TEST(GameMenu, DrawsOnlyWhenItMayHaveChanged) {
   host_descriptor_install(nullptr);
 }
 
-// The save-state menu and the film strip over a frozen game draw as the
-// game menu does, and nothing at all while their window is unseen (SDL's
-// dummy driver keeps no minimised state; a minimised window is unseen the
-// same way).
+// The save-state menu and the film strip over a frozen game draw only on a
+// change: an event, a held button, its release, and a message over them
+// running out, at that moment; with nothing timed on screen no picture on
+// time alone, and nothing at all while their window is unseen (SDL's dummy
+// driver keeps no minimised state; a minimised window is unseen the same
+// way).
 uint32_t g_frozen_pump = 0;
-bool frozen_open() { return g_frozen_pump < 200; }
+uint32_t g_frozen_pumps = 200;
+bool frozen_open() { return g_frozen_pump < g_frozen_pumps; }
 void frozen_menu_pad(uint32_t, uint64_t) { g_frozen_pump++; }
 void frozen_strip_pumped(uint32_t pumps) { g_frozen_pump = pumps; }
 uint32_t frozen_pad_script() { return g_frozen_pump >= 100 && g_frozen_pump < 110 ? SNES_DOWN : 0; }
 
-TEST(FrozenScreens, DrawOnlyWhenTheyMayHaveChangedAndNothingUnseen) {
+TEST(FrozenScreens, DrawOnlyOnAChangeAndNothingUnseen) {
   ASSERT_TRUE(SDL_SetHint(SDL_HINT_VIDEO_DRIVER, "dummy"));
   ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS));
   CountedPictures counted;
@@ -268,20 +276,28 @@ TEST(FrozenScreens, DrawOnlyWhenTheyMayHaveChangedAndNothingUnseen) {
   host.ticks_ms = ticks;
   host.timeline_changed = timeline;
   modal_host_ops_set(&host);
+  hud_clock_set(ticks);
   bool running = true;
   modal_running_set(&running);
   struct Case {
     const char* what;
     uint32_t (*screen)(void);
     bool hidden;
-    int min, max;
+    uint32_t pumps;
+    int32_t toast_ms;  // 0: no message shown
+    int pictures;
   } const cases[] = {
-      // 200 pumps of 8 ms: the first, ten held, the release, and one every
-      // half second of the 1.6 s (three).
-      {"the save-state menu", save_state_browser_modal, false, 12, 16},
-      {"the film strip", filmstrip_modal, false, 12, 16},
-      {"the save-state menu, its window hidden", save_state_browser_modal, true, 0, 0},
-      {"the film strip, its window hidden", filmstrip_modal, true, 0, 0},
+      // 200 pumps of 8 ms: the first, ten held and the release.
+      {"the save-state menu", save_state_browser_modal, false, 200, 0, 12},
+      {"the film strip", filmstrip_modal, false, 200, 0, 12},
+      // 2,000 pumps (16 s) of nothing after the first: no picture more.
+      {"the save-state menu, untouched", save_state_browser_modal, false, 2000, 0, 12},
+      {"the film strip, untouched", filmstrip_modal, false, 2000, 0, 12},
+      // A message of 500 ms: one picture more, when it runs out.
+      {"the save-state menu under a message", save_state_browser_modal, false, 200, 500, 13},
+      {"the film strip under a message", filmstrip_modal, false, 200, 500, 13},
+      {"the save-state menu, its window hidden", save_state_browser_modal, true, 200, 500, 0},
+      {"the film strip, its window hidden", filmstrip_modal, true, 200, 500, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -291,15 +307,30 @@ TEST(FrozenScreens, DrawOnlyWhenTheyMayHaveChangedAndNothingUnseen) {
     }
     g_host.window = window;
     g_frozen_pump = 0;
+    g_frozen_pumps = c.pumps;
     g_presents = 0;
+    g_present_ticks.clear();
+    hud_reset();
+    const uint64_t start = g_ticks;
+    if (c.toast_ms) toast_show("Slot 1 saved", c.toast_ms);
     testing::internal::CaptureStderr();
-    EXPECT_EQ(c.screen(), 200u);
+    EXPECT_EQ(c.screen(), c.pumps);
     testing::internal::GetCapturedStderr();
     g_host.window = nullptr;
     if (window) SDL_DestroyWindow(window);
-    EXPECT_GE(g_presents, c.min);
-    EXPECT_LE(g_presents, c.max);
+    EXPECT_EQ(g_presents, c.pictures);
+    if (c.toast_ms && !c.hidden) {
+      // Drawn again on the first pump at or past the message's end.
+      const uint64_t end = start + (uint64_t)c.toast_ms;
+      EXPECT_EQ(std::count_if(g_present_ticks.begin(), g_present_ticks.end(),
+                              [&](uint64_t t) { return t >= end && t < end + 8; }),
+                1);
+      EXPECT_FALSE(toast_visible());
+    }
   }
+  hud_clock_set(nullptr);
+  hud_reset();
+  g_frozen_pumps = 200;
   rewind_ops_set(nullptr);
   save_menu_ops_set(nullptr);
   SDL_Quit();

@@ -49,6 +49,11 @@ if(TARGET quillon_frame_driver AND TARGET quillon_init AND TARGET quillon_run_fr
   if(TARGET quillon_time_travel_console)
     set(FD_BENCH_LIBS quillon_time_travel_console ${FD_TEST_LIBS})
   endif()
+  if(TARGET quillon_time_travel_console)
+    quillon_test(frame_driver_rewind_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/frame_driver_rewind_test.cpp
+      LIBS ${FD_BENCH_LIBS})
+    add_dependencies(frame_driver_rewind_test fd_bars)
+  endif()
   quillon_bench(frame_driver_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/frame_driver_bench.cpp
     LIBS ${FD_BENCH_LIBS})
   if(TARGET frame_driver_bench)

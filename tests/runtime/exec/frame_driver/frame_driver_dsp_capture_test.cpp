@@ -70,7 +70,8 @@ TEST(DspCaptureTest, AnOverwrittenSpanEndsTheRun) {
 }
 
 // A file that cannot be opened or stops taking samples is named with its
-// reason once, and the fields run on without the capture.
+// reason once, a cut file is removed, and the fields run on without the
+// capture.
 TEST(DspCaptureTest, AFileThatCannotBeOpenedOrWrittenIsNamedAndTheGamePlaysOn) {
   char dir[] = "/tmp/dspout_dir_XXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
@@ -85,7 +86,8 @@ TEST(DspCaptureTest, AFileThatCannotBeOpenedOrWrittenIsNamedAndTheGamePlaysOn) {
       {"a missing folder", missing, RLIM_INFINITY,
        "[dsp_capture] cannot open " + missing + ": No such file or directory; the capture stops, the game plays on\n"},
       {"a file-size limit", limited, 4096,
-       "[dsp_capture] cannot write " + limited + ": File too large; the capture stops, the game plays on\n"},
+       "[dsp_capture] cannot write " + limited +
+           ": File too large; the capture stops and its cut file is removed, the game plays on\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -103,6 +105,7 @@ TEST(DspCaptureTest, AFileThatCannotBeOpenedOrWrittenIsNamedAndTheGamePlaysOn) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find(c.line), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("[dsp_capture]"), r.err.rfind("[dsp_capture]")) << "said more than once: " << r.err;
+    EXPECT_NE(access(c.path.c_str(), F_OK), 0) << "left behind: " << c.path;
   }
   unlink(limited.c_str());
   rmdir(dir);
