@@ -228,7 +228,8 @@ int no_open(const char*, int, mode_t) { return errno = EROFS, -1; }
 // the terminal as well, and the old file stays.
 TEST_F(StateFile, ARefusedWriteNamesTheFileAndTheReason) {
   s().preferences["p"].features["f"] = FeaturePreference{true, true, {}, {}};
-  put("old\n");
+  // A file the reader takes whole: one it cannot read is never written at all.
+  put("# old\n");
   const std::string file = (tree_.root / "state.toml").string();
   AtomicFileCalls full = {}, read_only = {};
   full.fwrite_call = no_room;
@@ -252,7 +253,7 @@ TEST_F(StateFile, ARefusedWriteNamesTheFileAndTheReason) {
     EXPECT_EQ(error, c.said);
     EXPECT_EQ(err, "mods: " + c.said + "\n");
     std::ifstream in(tree_.root / "state.toml", std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old\n");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "# old\n");
   }
 }
 
