@@ -1,8 +1,6 @@
 #include "host/base/host_paths.h"
 
 #include <fcntl.h>
-#include <grp.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +14,8 @@
 #include "host/base/declined_folder_note.h"
 #include "host/base/game_descriptor.h"
 #include "host/base/host_log.h"
+#include "runtime/file/link_walk.h"
+#include "runtime/file/user_file.h"
 #include "runtime/file/user_folder.h"
 
 namespace {
@@ -61,25 +61,6 @@ void dir_of(const char* path, bool ok, char* buf, size_t size) {
 }
 
 constexpr const char* kNotWritable = "is not writable";
-
-// Whether a group other than one of this user alone holds the folder: a
-// member named in the group database, or a user whose own group it is.
-bool group_has_other_member(gid_t gid) {
-  if (const struct group* g = getgrgid(gid))
-    for (char* const* m = g->gr_mem; m && *m; ++m) {
-      const struct passwd* pw = getpwnam(*m);
-      if (!pw || pw->pw_uid != geteuid()) return true;
-    }
-  bool other = false;
-  setpwent();
-  while (const struct passwd* pw = getpwent())
-    if (pw->pw_gid == gid && pw->pw_uid != geteuid()) {
-      other = true;
-      break;
-    }
-  endpwent();
-  return other;
-}
 
 // This user's files in the working folder, the folders of saves and
 // screenshots among them.
@@ -226,7 +207,7 @@ const char* working_folder_unfit(const char* dir) {
   else if (st.st_mode & S_IWOTH)
     shared = "is writable by every user";
   // Root's folders are root's group's: a group of root alone is no other user.
-  else if ((st.st_mode & S_IWGRP) && group_has_other_member(st.st_gid))
+  else if ((st.st_mode & S_IWGRP) && group_has_other_user(st.st_gid))
     shared = "is writable by a group that holds other users";
   if (shared) return access(dir, W_OK) != 0 ? kNotWritable : shared;
   if (!folder_writable(dir)) return kNotWritable;
@@ -361,6 +342,34 @@ bool settle_in_writable_folder(const char* second_choice) {
   return false;
 }
 
+// The settings file's folder, reached as its writes reach it: a link on
+// the way that a write would not follow (root's run through a user's link
+// into a folder of root's) is refused with one line saying which it is.
+static bool enter_second_choice(const char* path) {
+  const UserFileStatus links = user_file_links(path);
+  if (links != USER_FILE_OK) {
+    std::printf("[Launcher] The settings file's folder '%s' is not used: %s.\n", path,
+                user_file_status_text(links, 0));
+    return false;
+  }
+  // Entered by what was walked, so a link swapped in since is not taken.
+  LinkWalk walk;
+  if (link_walk(path, &walk) != LINK_WALK_OK || !walk.exists) {
+    link_walk_close(&walk);
+    return false;
+  }
+  const int fd = openat(walk.folder, walk.name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  link_walk_close(&walk);
+  if (fd < 0) return false;
+  char at[64];
+  std::snprintf(at, sizeof at, "/proc/self/fd/%d", fd);
+  struct stat st;
+  const char* name = stat(at, &st) == 0 ? at : path;
+  const bool entered = !working_folder_unfit(name) && fchdir(fd) == 0;
+  close(fd);
+  return entered;
+}
+
 static bool settle_or_keep_nothing(const char* second_choice) {
   g_user_folder_problem[0] = 0;
   char cwd[HOST_PATH_MAX];
@@ -387,7 +396,7 @@ static bool settle_or_keep_nothing(const char* second_choice) {
   std::snprintf(why, sizeof why, "%s", unfit);
   unfit = why;
   declined_folder_offer(cwd, unfit);
-  if (second_choice && second_choice[0] && !working_folder_unfit(second_choice) && chdir(second_choice) == 0) {
+  if (second_choice && second_choice[0] && enter_second_choice(second_choice)) {
     std::printf("[Launcher] The current directory '%s' %s; config and saves go to '%s'.\n", cwd, unfit,
                 second_choice);
     say_if_full(second_choice);

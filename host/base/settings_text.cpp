@@ -9,6 +9,13 @@
 SettingsText settings_text_read(const char* path, uint64_t limit) {
   SettingsText t;
   if (!path || !path[0]) return t;
+  // What a write would not reach through a link is not read through it.
+  if (const UserFileStatus links = user_file_links(path); links != USER_FILE_OK) {
+    t.status = SettingsTextStatus::refused;
+    t.why = user_file_status_text(links, 0);
+    t.first_refusal = true;
+    return t;
+  }
   uint8_t* bytes = nullptr;
   const RegularFileStatus status = regular_file_read(path, limit, &bytes, &t.size);
   const int err = errno;

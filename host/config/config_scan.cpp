@@ -54,6 +54,14 @@ void scan_text(const char* path, char* buf, int depth, const ConfigScanner& s);
 
 bool scan_file(const char* path, int depth, const ConfigScanner& s) {
   if (depth > 10) return false;
+  // A file a write would not reach through a link is not read through it
+  // either (root's run through a user's link to a file of root's).
+  if (const UserFileStatus links = user_file_links(path); links != USER_FILE_OK) {
+    if (!s.quiet)
+      std::fprintf(stderr, "%s: %s; its settings are not read, and it is left as it is\n", path,
+                   user_file_status_text(links, 0));
+    return true;
+  }
   struct stat st;
   if (g_reading.empty()) g_includes_read = 0;
   if (!g_reading.empty()) {

@@ -1,5 +1,7 @@
 #include "runtime/file/user_file.h"
 
+#include "runtime/file/link_walk.h"
+
 #include <errno.h>
 #include <stdio.h>
 #include <fcntl.h>
@@ -10,89 +12,51 @@
 #include <unistd.h>
 
 
-/* The file a write of path goes to (a heap text: the link's target, or path
- * itself) and whether it exists yet; null with the status when none may be
- * written. */
-static char* write_target(const char* path, int* exists, struct stat* st, UserFileStatus* status) {
-  *exists = 0;
-  *status = USER_FILE_SYSTEM_ERROR;
-  if (!path || !*path) {
-    errno = ENOENT;
-    return NULL;
+/* Whether the walk's file may be written, or why not: a missing one only
+ * in a folder this user may write that is the user's own and open to no
+ * other user. */
+static UserFileStatus judge_target(const LinkWalk* w) {
+  const struct stat* folder = &w->folder_st;
+  if (!w->exists) {
+    if (faccessat(w->folder, ".", W_OK | X_OK, 0) != 0) return USER_FILE_SYSTEM_ERROR;
+    /* Root's run never leaves a file of root's in a user's folder, nor one
+     * user's run a file in another's or where others may swap it. */
+    if (folder->st_mode & S_IWOTH) return USER_FILE_SHARED_FOLDER;
+    if (folder->st_uid != geteuid()) return USER_FILE_OTHER_FOLDER;
+    if (folder_open_to_others(folder)) return USER_FILE_GROUP_FOLDER;
+    return USER_FILE_OK;
   }
-  struct stat link;
-  char* target = NULL;
-  if (lstat(path, &link) != 0) {
-    if (errno != ENOENT) return NULL;
-    target = strdup(path);
-    if (!target) return NULL;
-    /* A missing file is made, when its folder takes it and is the running
-     * user's own: root's run never leaves a file of root's in a user's
-     * folder, nor one user's run a file in another's. */
-    const char* slash = strrchr(target, '/');
-    int ok;
-    struct stat folder;
-    if (!slash) {
-      ok = access(".", W_OK | X_OK) == 0 && stat(".", &folder) == 0;
-    } else if (slash == target) {
-      ok = access("/", W_OK | X_OK) == 0 && stat("/", &folder) == 0;
-    } else {
-      *(char*)slash = 0;
-      ok = access(target, W_OK | X_OK) == 0 && stat(target, &folder) == 0;
-      *(char*)slash = '/';
-    }
-    if (ok && folder.st_uid != geteuid()) {
-      free(target);
-      /* Which it is: a folder open to every user (/tmp) or another's own. */
-      *status = (folder.st_mode & S_IWOTH) ? USER_FILE_SHARED_FOLDER : USER_FILE_OTHER_FOLDER;
-      errno = EACCES;
-      return NULL;
-    }
-    if (!ok) {
-      const int err = errno;
-      free(target);
-      errno = err;
-      return NULL;
-    }
-    *status = USER_FILE_OK;
-    return target;
-  }
-  if (S_ISLNK(link.st_mode)) {
-    target = realpath(path, NULL);
-    if (!target) {
-      if (errno == ENOENT) *status = USER_FILE_DANGLING_LINK;
-      return NULL;
-    }
-  } else {
-    target = strdup(path);
-    if (!target) return NULL;
-  }
-  if (stat(target, st) != 0) {
-    const int err = errno;
-    free(target);
-    errno = err;
-    return NULL;
-  }
-  UserFileStatus refused = USER_FILE_OK;
-  if (S_ISDIR(st->st_mode)) refused = USER_FILE_DIRECTORY;
-  else if (!S_ISREG(st->st_mode)) refused = USER_FILE_NOT_REGULAR;
-  else if (access(target, W_OK) != 0) {
+  const struct stat* st = &w->st;
+  if (S_ISDIR(st->st_mode)) return USER_FILE_DIRECTORY;
+  if (!S_ISREG(st->st_mode)) return USER_FILE_NOT_REGULAR;
+  if (faccessat(w->folder, w->name, W_OK, 0) != 0) {
     /* What keeps this user out: a mode that lets no one write the file, or
      * one that lets its owner alone, who is another user. */
-    if (errno != EACCES) refused = USER_FILE_SYSTEM_ERROR;
-    else if (st->st_uid != geteuid() && (st->st_mode & S_IWUSR)) refused = USER_FILE_OTHER_OWNER;
-    else refused = USER_FILE_READ_ONLY;
+    if (errno != EACCES) return USER_FILE_SYSTEM_ERROR;
+    if (st->st_uid != geteuid() && (st->st_mode & S_IWUSR)) return USER_FILE_OTHER_OWNER;
+    return USER_FILE_READ_ONLY;
   }
-  if (refused != USER_FILE_OK) {
-    const int err = errno;
-    free(target);
-    errno = err;
-    *status = refused;
-    return NULL;
+  return USER_FILE_OK;
+}
+
+static UserFileStatus walk_status(LinkWalkStatus status) {
+  switch (status) {
+    case LINK_WALK_OK: return USER_FILE_OK;
+    case LINK_WALK_DANGLING: return USER_FILE_DANGLING_LINK;
+    case LINK_WALK_FOREIGN_LINK: return USER_FILE_FOREIGN_LINK;
+    case LINK_WALK_ESCAPING_LINK: return USER_FILE_ESCAPING_LINK;
+    case LINK_WALK_SHARED_LINK: return USER_FILE_SHARED_LINK;
+    default: return USER_FILE_SYSTEM_ERROR;
   }
-  *exists = 1;
-  *status = USER_FILE_OK;
-  return target;
+}
+
+/* The walk to the file a write of path goes to, and whether it may be
+ * written; the walk is open only on USER_FILE_OK. */
+static UserFileStatus write_target(const char* path, LinkWalk* w) {
+  UserFileStatus status = walk_status(link_walk(path, w));
+  if (status == USER_FILE_OK) status = judge_target(w);
+  if (status != USER_FILE_OK) link_walk_close(w);
+  return status;
 }
 
 #define REFUSED_MAX 16
@@ -154,31 +118,28 @@ const char* user_file_refusal(const char* path) {
 
 UserFileStatus user_file_check(const char* path) {
   if (user_file_refusal(path)) return USER_FILE_UNREAD;
-  int exists = 0;
-  struct stat st;
-  UserFileStatus status;
-  char* target = write_target(path, &exists, &st, &status);
-  free(target);
+  LinkWalk w;
+  const UserFileStatus status = write_target(path, &w);
+  link_walk_close(&w);
   return status;
 }
 
-/* The text into the file itself, for a folder that takes no temporary file
- * while the file may be written. The room for the new text is taken past
- * the old end before any old byte is touched, so a full disk leaves the
- * file as it was; the new text then goes over the old from the start, and
- * the file is cut to its length only once all of it is written. */
-static int write_in_place(const char* target, const struct stat* looked, const void* data, uint64_t length) {
-  const int fd = open(target, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return 0;
+UserFileStatus user_file_links(const char* path) {
+  LinkWalk w;
+  const LinkWalkStatus status = link_walk(path, &w);
+  link_walk_close(&w);
+  return status == LINK_WALK_SYSTEM_ERROR || status == LINK_WALK_DANGLING ? USER_FILE_OK : walk_status(status);
+}
+
+/* The text into the open file itself, for a folder that takes no temporary
+ * file while the file may be written. The room for the new text is taken
+ * past the old end before any old byte is touched, so a full disk leaves
+ * the file as it was; the new text then goes over the old from the start,
+ * and the file is cut to its length only once all of it is written. */
+static int write_into(int fd, const void* data, uint64_t length) {
   struct stat st;
-  int ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  int ok = fstat(fd, &st) == 0;
   int err = ok ? 0 : errno;
-  /* The file opened is the one looked at: a folder of the path swapped
-   * for a link meanwhile (another user's, while root writes) is refused. */
-  if (ok && (st.st_dev != looked->st_dev || st.st_ino != looked->st_ino || st.st_uid != looked->st_uid)) {
-    ok = 0;
-    err = ESTALE;
-  }
   if (ok && length > (uint64_t)st.st_size) {
     const int rc = posix_fallocate(fd, st.st_size, (off_t)(length - (uint64_t)st.st_size));
     if (rc != 0) {
@@ -220,6 +181,37 @@ static int write_in_place(const char* target, const struct stat* looked, const v
   return ok;
 }
 
+static int same_file(const struct stat* a, const struct stat* b) {
+  return a->st_dev == b->st_dev && a->st_ino == b->st_ino && a->st_uid == b->st_uid;
+}
+
+/* The walk's file opened at the moment of the write, never through a link,
+ * and written in place when it is still the one looked at (its owner
+ * included): one swapped meanwhile is USER_FILE_REPLACED. A missing file
+ * is made exclusively (when /proc cannot name the folder for the atomic
+ * writer). */
+static UserFileStatus write_in_place(const LinkWalk* w, const void* data, uint64_t length) {
+  const int flags = O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (w->exists ? 0 : O_CREAT | O_EXCL);
+  const int fd = openat(w->folder, w->name, flags, 0666);
+  if (fd < 0) return errno == ELOOP || errno == EEXIST || (w->exists && errno == ENOENT) ? USER_FILE_REPLACED
+                                                                                           : USER_FILE_SYSTEM_ERROR;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (w->exists && !same_file(&st, &w->st))) {
+    close(fd);
+    errno = ESTALE;
+    return USER_FILE_REPLACED;
+  }
+  return write_into(fd, data, length) ? USER_FILE_OK : USER_FILE_SYSTEM_ERROR;
+}
+
+/* Whether the name still holds what the walk found (nothing, or the same
+ * file), just before the new text is put in its place. */
+static int name_unchanged(const LinkWalk* w) {
+  struct stat now;
+  if (fstatat(w->folder, w->name, &now, AT_SYMLINK_NOFOLLOW) != 0) return !w->exists && errno == ENOENT;
+  return w->exists && same_file(&now, &w->st);
+}
+
 UserFileStatus user_file_write(const char* path, const void* data, uint64_t length) {
   return user_file_write_options(path, data, length, NULL);
 }
@@ -231,38 +223,43 @@ UserFileStatus user_file_write_options(const char* path, const void* data, uint6
     return USER_FILE_SYSTEM_ERROR;
   }
   if (user_file_refusal(path)) return USER_FILE_UNREAD;
-  int exists = 0;
-  struct stat st;
-  UserFileStatus status;
-  char* target = write_target(path, &exists, &st, &status);
-  if (!target) return status;
-  int ok = 0;
+  LinkWalk w;
+  UserFileStatus status = write_target(path, &w);
+  if (status != USER_FILE_OK) return status;
   /* Another user's file (root writing a user's, a file another user left
    * open to writing) is rewritten in place: a new file would be this
-   * user's, and nothing of this user's is made in the other's folder. */
-  const int others = exists && st.st_uid != geteuid();
-  AtomicFile* f = others ? NULL : atomic_file_open_options(target, length, options);
-  if (others) {
-    ok = write_in_place(target, &st, data, length);
+   * user's, and nothing of this user's is made in the other's folder. The
+   * atomic writer reaches the folder walked through /proc, so no folder
+   * swapped on the way meanwhile redirects it. */
+  char target[PATH_MAX + 64];
+  const int others = w.exists && w.st.st_uid != geteuid();
+  const int named = !others && link_walk_path(&w, NULL, target, sizeof target);
+  AtomicFile* f = named ? atomic_file_open_options(target, length, options) : NULL;
+  if (!named) {
+    status = write_in_place(&w, data, length);
   } else if (f) {
+    status = USER_FILE_SYSTEM_ERROR;
     /* The rewritten file keeps who may read it, where its disk keeps modes. */
-    if (exists && f->stream && !atomic_file_set_mode(f, st.st_mode & 07777)) {
+    if (w.exists && f->stream && !atomic_file_set_mode(f, w.st.st_mode & 07777)) {
       atomic_file_discard(f);
-      f = NULL;
-    } else if (atomic_file_append(f, data, length)) {
-      ok = atomic_file_commit(f);
-    } else {
+    } else if (!atomic_file_append(f, data, length) || !atomic_file_flush(f)) {
       atomic_file_discard(f);
+    } else if (!name_unchanged(&w)) {
+      atomic_file_discard(f);
+      errno = ESTALE;
+      status = USER_FILE_REPLACED;
+    } else if (atomic_file_commit(f)) {
+      status = USER_FILE_OK;
     }
-  } else if (exists && (errno == EACCES || errno == EPERM)) {
+  } else if (w.exists && (errno == EACCES || errno == EPERM)) {
     /* A folder that takes no new file: the file itself, which may be
      * written, takes the text. */
-    ok = write_in_place(target, &st, data, length);
+    status = write_in_place(&w, data, length);
+  } else {
+    status = USER_FILE_SYSTEM_ERROR;
   }
-  const int err = errno;
-  free(target);
-  errno = err;
-  return ok ? USER_FILE_OK : USER_FILE_SYSTEM_ERROR;
+  link_walk_close(&w);
+  return status;
 }
 
 const char* user_file_status_text(UserFileStatus status, int err) {
@@ -276,6 +273,16 @@ const char* user_file_status_text(UserFileStatus status, int err) {
     case USER_FILE_OTHER_OWNER: return "the file belongs to another user";
     case USER_FILE_OTHER_FOLDER: return "its folder belongs to another user; a new file is made only in a folder of your own";
     case USER_FILE_SHARED_FOLDER: return "its folder is open to every user; a new file is made only in a folder of your own";
+    case USER_FILE_GROUP_FOLDER:
+      return "its folder is writable by a group that holds other users; a new file is made only in a folder of your own";
+    case USER_FILE_FOREIGN_LINK:
+      return "it is reached through a link that a third user made in another user's folder, which is not followed";
+    case USER_FILE_ESCAPING_LINK:
+      return "it is reached through a link in another user's folder to something that user does not own, which is not "
+             "followed";
+    case USER_FILE_SHARED_LINK:
+      return "it is reached through a link another user made in a folder other users can write, which is not followed";
+    case USER_FILE_REPLACED: return "the file was replaced by another while it was written; nothing was written";
     default: return strerror(err);
   }
 }

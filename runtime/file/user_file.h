@@ -1,9 +1,13 @@
 /* Rewriting a file the user named (config.ini, a bind file): the rules every
- * such rewrite follows, whoever makes it. A link is written through to the
- * file it names (a link to nothing is refused, never replaced); a device, a
+ * such rewrite follows, whoever makes it. The path is walked a step at a
+ * time, never following a link unjudged (link_walk.h): a link is written
+ * through to the file it names when it is followed at all (a link to
+ * nothing is refused, never replaced); a device, a
  * FIFO or a folder is never written; a file this user may not write by its
  * mode is not replaced; a rewritten file keeps its mode; a missing file is
- * made, only in a folder of the running user's own. The bytes go through
+ * made, only in a folder of the running user's own that no other user may
+ * write. The file written is checked at the moment of the write to be the
+ * one looked at, its owner included. The bytes go through
  * the atomic writer beside the file, or into the file itself when its
  * folder takes no temporary file or the file is another user's (root
  * writing a user's file, a file another user left writable), so that the
@@ -30,7 +34,12 @@ typedef enum UserFileStatus {
   USER_FILE_UNREAD = 6,    /* its reader could not take it whole (user_file_refuse) */
   USER_FILE_OTHER_OWNER = 7, /* another user's, which its mode lets only its owner write */
   USER_FILE_OTHER_FOLDER = 8, /* missing, and its folder is not the running user's */
-  USER_FILE_SHARED_FOLDER = 9 /* missing, and its folder, not the running user's, is open to every user */
+  USER_FILE_SHARED_FOLDER = 9, /* missing, and its folder is open to every user */
+  USER_FILE_GROUP_FOLDER = 10,  /* missing, and its folder is writable by a group that holds other users */
+  USER_FILE_FOREIGN_LINK = 11,  /* a link on the way, in another user's folder, is a third user's */
+  USER_FILE_ESCAPING_LINK = 12, /* a link on the way, in another user's folder, leads to what that user does not own */
+  USER_FILE_SHARED_LINK = 13,   /* a link on the way, in a folder other users can write, is another user's */
+  USER_FILE_REPLACED = 14       /* the file was swapped for another between the look and the write */
 } UserFileStatus;
 
 /* A file its reader could not take whole (an encoding it does not read, a
@@ -50,6 +59,12 @@ const char* user_file_refusal(const char* path);
  * it included), else why not (errno set for a system error). */
 UserFileStatus user_file_check(const char* path);
 
+/* For a reader of a file the user named: USER_FILE_OK unless a link on the
+ * way to it is one a write would not follow (USER_FILE_FOREIGN_LINK,
+ * USER_FILE_ESCAPING_LINK, USER_FILE_SHARED_LINK), so that what is not
+ * written is not read either. */
+UserFileStatus user_file_links(const char* path);
+
 /* Writes the whole text to path by the rules above. */
 UserFileStatus user_file_write(const char* path, const void* data, uint64_t length);
 /* The same with the atomic writer's options (a temporary name others know,
@@ -59,9 +74,11 @@ UserFileStatus user_file_write_options(const char* path, const void* data, uint6
 
 /* "not a regular file", "a directory", "a link to a missing file", "the
  * file is read-only", "the file belongs to another user", "its folder
- * belongs to another user; ..." or "its folder is open to every user; ..."
- * (with the way out: a new file is made only in a folder of your own), or
- * the text of err for a system error. */
+ * belongs to another user; ...", "its folder is open to every user; ..." or
+ * "its folder is writable by a group that holds other users; ..." (with
+ * the way out: a new file is made only in a folder of your own), which link
+ * is not followed, "the file was replaced ...", or the text of err for a
+ * system error. */
 const char* user_file_status_text(UserFileStatus status, int err);
 
 #ifdef __cplusplus

@@ -6,6 +6,7 @@
 
 #include <errno.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -298,4 +299,137 @@ TEST_F(UserFile, AFileOnAFatStickIsRewritten) {
     if (get(file) != "new\n") return "the file is not the new text";
     return "";
   }));
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// status as uid would get it, checked and written, from a child; 100 when
+// the check and the write disagree, 101 when uid could not be taken.
+int status_as(uid_t uid, const std::string& file, const std::string& text, const std::string& cwd = "/") {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    alarm(10);
+    if (chdir(cwd.c_str()) != 0) _exit(102);
+    if (uid && (setresgid(uid, uid, uid) != 0 || setresuid(uid, uid, uid) != 0)) _exit(101);
+    const UserFileStatus check = user_file_check(file.c_str());
+    const UserFileStatus wrote = user_file_write(file.c_str(), text.data(), text.size());
+    _exit(check == wrote ? (int)wrote : 100);
+  }
+  int st = 0;
+  return waitpid(pid, &st, 0) == pid && WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+// Whether a user other than uid has the group gid as its own, so that a
+// folder of that group is one other users can write.
+bool group_has_user_besides(gid_t gid, uid_t uid) {
+  bool found = false;
+  setpwent();
+  for (const struct passwd* pw; !found && (pw = getpwent()) != nullptr;) found = pw->pw_gid == gid && pw->pw_uid != uid;
+  endpwent();
+  return found;
+}
+
+}  // namespace
+
+// Root started through sudo over a user's folder, and a user in folders
+// others can write: a link is followed only when the runner made it, or
+// (outside a shared folder) when the folder's owner made it to a file of
+// that owner's; what a refused link names is untouched and no file is made
+// behind it.
+TEST(UserFileLinks, ALinkIsFollowedOnlyByItsOwnersRules) {
+  if (geteuid() != 0) GTEST_SKIP() << "files of three users need root";
+  constexpr uid_t kUser = 65534, kThird = 65533;
+  constexpr gid_t kTeam = 65534;  // nogroup, which other users have as theirs
+  ScratchDir scratch;
+  const std::string base = scratch.path;
+  ASSERT_EQ(chmod(base.c_str(), 0755), 0);
+  auto folder = [&](const std::string& name, uid_t uid, gid_t gid, mode_t mode) {
+    const std::string dir = base + "/" + name;
+    EXPECT_EQ(mkdir(dir.c_str(), 0700), 0);
+    EXPECT_EQ(chown(dir.c_str(), uid, gid), 0);
+    EXPECT_EQ(chmod(dir.c_str(), mode), 0);
+    return dir;
+  };
+  auto file = [&](const std::string& p, uid_t uid, mode_t mode, const std::string& text) {
+    spit(p, text);
+    EXPECT_EQ(chown(p.c_str(), uid, uid), 0);
+    EXPECT_EQ(chmod(p.c_str(), mode), 0);
+  };
+  auto link = [&](const std::string& to, const std::string& at, uid_t uid) {
+    EXPECT_EQ(symlink(to.c_str(), at.c_str()), 0);
+    EXPECT_EQ(lchown(at.c_str(), uid, uid), 0);
+  };
+  const std::string user = folder("user", kUser, kUser, 0755), third = folder("third", kThird, kThird, 0755);
+  const std::string roots = folder("roots", 0, 0, 0755), sticky = folder("tmp", 0, 0, 01777);
+  const std::string open = folder("open", 0, 0, 0777), team = folder("team", kUser, kTeam, 02775);
+  file(base + "/root.secret", 0, 0600, "root\n");
+  file(third + "/notes", kThird, 0600, "third\n");
+  file(user + "/notes", kUser, 0644, "notes\n");
+  file(user + "/settings.ini", kUser, 0644, "[KeyMap]\n");
+  const bool team_shared = group_has_user_besides(kTeam, kUser);
+
+  link(base + "/root.secret", user + "/a.ini", kUser);  // 1a
+  // 1b: the user's real file swapped for a link while root's run is open.
+  file(user + "/b.ini", kUser, 0644, "[KeyMap]\n");
+  ASSERT_EQ(status_as(0, user + "/b.ini", "[KeyMap]\nFullscreen = F7\n"), USER_FILE_OK);
+  link(third + "/notes", user + "/b.swap", kUser);
+  ASSERT_EQ(rename((user + "/b.swap").c_str(), (user + "/b.ini").c_str()), 0);
+  link(roots, user + "/sub", kUser);                   // 1c
+  link(base + "/root.secret", user + "/f.ini", kThird);  // a third user's link in the user's folder
+  link(user + "/settings.ini", user + "/own.ini", kUser);
+  link(user + "/notes", sticky + "/x.ini", kThird);
+  link(user + "/notes", open + "/x.ini", kThird);
+  link(user + "/notes", team + "/x.ini", kThird);
+  link(user + "/settings.ini", sticky + "/mine.ini", kUser);
+
+  struct Case {
+    const char* what;
+    uid_t writer;
+    std::string path;
+    int status;
+  } cases[] = {
+      {"root through the user's link to root's file", 0, user + "/a.ini", USER_FILE_ESCAPING_LINK},
+      {"root through the user's file swapped for a link to a third user's", 0, user + "/b.ini",
+       USER_FILE_ESCAPING_LINK},
+      {"root making a file through the user's link to root's folder", 0, user + "/sub/new.ini",
+       USER_FILE_ESCAPING_LINK},
+      {"root through a third user's link in the user's folder", 0, user + "/f.ini", USER_FILE_FOREIGN_LINK},
+      {"root through the user's link to the user's own file", 0, "user/own.ini", USER_FILE_OK},
+      {"root through the user's link to root's file, named from the folder", 0, "a.ini", USER_FILE_ESCAPING_LINK},
+      {"a user through another's link in a sticky folder open to all", kUser, sticky + "/x.ini",
+       USER_FILE_SHARED_LINK},
+      {"a user through another's link in a folder open to all", kUser, open + "/x.ini", USER_FILE_SHARED_LINK},
+      {"a user through the user's own link in a sticky folder", kUser, sticky + "/mine.ini", USER_FILE_OK},
+      {"a user through another's link in a team folder", kUser, team + "/x.ini",
+       team_shared ? USER_FILE_SHARED_LINK : USER_FILE_OK},
+      {"a user making a file in a team folder", kUser, team + "/new.ini",
+       team_shared ? USER_FILE_GROUP_FOLDER : USER_FILE_OK},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!team_shared && c.path.rfind(team, 0) == 0) {
+      std::printf("skipped: no user but %u has group %u as its own\n", (unsigned)kUser, (unsigned)kTeam);
+      continue;
+    }
+    // A relative path is named from the scratch folder, "a.ini" from the user's.
+    const std::string cwd = c.path[0] == '/' ? "/" : c.path == "a.ini" ? user : base;
+    EXPECT_EQ(status_as(c.writer, c.path, "[KeyMap]\nFullscreen = F5\n", cwd), c.status);
+  }
+  // What the refused links name is as it was; nothing was made behind them.
+  EXPECT_EQ(slurp(base + "/root.secret"), "root\n");
+  EXPECT_EQ(slurp(third + "/notes"), "third\n");
+  EXPECT_EQ(slurp(user + "/notes"), "notes\n");
+  EXPECT_TRUE(fs::is_empty(roots));
+  EXPECT_FALSE(fs::exists(team + "/new.ini"));
+  // The followed ones were written through, the file keeping its owner.
+  EXPECT_EQ(slurp(user + "/settings.ini"), "[KeyMap]\nFullscreen = F5\n");
+  struct stat st;
+  ASSERT_EQ(stat((user + "/settings.ini").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, kUser);
+  // Each refusal says which case it is.
+  for (UserFileStatus s : {USER_FILE_ESCAPING_LINK, USER_FILE_FOREIGN_LINK, USER_FILE_SHARED_LINK,
+                           USER_FILE_GROUP_FOLDER, USER_FILE_REPLACED})
+    EXPECT_EQ(std::string(user_file_status_text(s, 0)).find("No such"), std::string::npos) << s;
 }

@@ -9,6 +9,7 @@
 // private Xvfb screen; becoming other users needs root.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -204,5 +205,86 @@ TEST_F(OtherUsersSettingsE2E, AMissingFileInASharedFolderIsNotMadeAndTheLineSays
     EXPECT_FALSE(fs::exists(path("shared/new.ini")));
   }
 }
+
+
+// Links another user made: root through sudo over the user's link to a
+// file of root's, and over the user's link to a folder of root's; a user
+// over another's link in a folder open to all and in a team folder, and a
+// new file in that team folder. Each is refused at the start with the line
+// that says which it is, the file behind the link is as it was, and no
+// file is made where the link led.
+TEST_F(OtherUsersSettingsE2E, ALinkAnotherUserMadeIsNotFollowedAndTheLineSaysWhy) {
+  const std::string escaping =
+      "it is reached through a link in another user's folder to something that user does not own, which is not "
+      "followed";
+  const std::string shared =
+      "it is reached through a link another user made in a folder other users can write, which is not followed";
+  struct Case {
+    const char* what;
+    uid_t runner;
+    const char* config;
+    std::string why;
+    const char* out_line;  // a line of stdout, or null
+  } cases[] = {
+      {"root through the user's link to root's file", 0, "u/a.ini", escaping, nullptr},
+      {"root through the user's link to a folder of root's", 0, "u/sub/new.ini", escaping,
+       "[Launcher] The settings file's folder '"},
+      {"a user through another's link in a folder open to all", kUser, "tmp/x.ini", shared, nullptr},
+      {"a user through another's link in a team folder", kUser, "team/x.ini", shared, nullptr},
+      {"a user making a file in a team folder", kUser, "team/new.ini",
+       "its folder is writable by a group that holds other users; a new file is made only in a folder of your own",
+       nullptr},
+  };
+  // The team folder's group (nogroup) must be another user's own as well.
+  bool team_shared = false;
+  setpwent();
+  for (const struct passwd* pw; !team_shared && (pw = getpwent()) != nullptr;)
+    team_shared = pw->pw_gid == 65534 && pw->pw_uid != kUser;
+  endpwent();
+  for (const Program& p : kPrograms) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(p.name) + ", " + c.what);
+      if (!team_shared && std::string(c.config).rfind("team/", 0) == 0) {
+        std::printf("skipped: no user but %u has group nogroup as its own\n", (unsigned)kUser);
+        continue;
+      }
+      for (const char* d : {"u", "roots", "tmp", "team", "runner"}) fs::remove_all(path(d));
+      folder_of(path("u"), kUser, 0755);
+      folder_of(path("roots"), 0, 0700);
+      folder_of(path("tmp"), 0, 01777);
+      folder_of(path("team"), kUser, 02775);
+      ASSERT_EQ(chown(path("team").c_str(), kUser, 65534), 0);  // nogroup: the group of other users too
+      ASSERT_EQ(chmod(path("team").c_str(), 02775), 0);
+      folder_of(path("runner"), c.runner, 0700);
+      write(path("roots/secret"), "root\n");
+      ASSERT_EQ(chmod(path("roots/secret").c_str(), 0600), 0);
+      write(path("u/notes"), "notes\n");
+      ASSERT_EQ(chown(path("u/notes").c_str(), kUser, kUser), 0);
+      const std::pair<std::string, std::pair<std::string, uid_t>> links[] = {
+          {"u/a.ini", {path("roots/secret"), kUser}},
+          {"u/sub", {path("roots"), kUser}},
+          {"tmp/x.ini", {path("u/notes"), kSecond}},
+          {"team/x.ini", {path("u/notes"), kSecond}}};
+      for (const auto& l : links) {
+        ASSERT_EQ(symlink(l.second.first.c_str(), path(l.first).c_str()), 0);
+        ASSERT_EQ(lchown(path(l.first).c_str(), l.second.second, l.second.second), 0);
+      }
+      const ChildResult r = run(c.runner, path("u"), path("runner"), p.exe, launcher_args(p, path(c.config)), kChange);
+      ASSERT_EQ(r.status, 0) << r.out << r.err;
+      EXPECT_TRUE(has(r.err, "Settings cannot be saved: " + path(c.config) + " cannot be written (" + c.why + ")\n"))
+          << r.err;
+      if (c.out_line) EXPECT_TRUE(has(r.out, std::string(c.out_line) + path("u/sub") + "' is not used: " + c.why))
+          << r.out;
+      EXPECT_EQ(read(path("roots/secret")), "root\n");
+      EXPECT_EQ(read(path("u/notes")), "notes\n");
+      std::vector<std::string> made;
+      for (const char* d : {"roots", "team"})
+        for (const auto& e : fs::directory_iterator(path(d)))
+          if (e.path().filename() != "secret" && e.path().filename() != "x.ini") made.push_back(e.path());
+      EXPECT_EQ(made, std::vector<std::string>{});
+    }
+  }
+}
+
 
 }  // namespace
