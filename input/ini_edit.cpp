@@ -164,7 +164,7 @@ void ini_set_key(const char* path, const char* section, const char* key, const c
   const UserFileStatus status = user_file_write(path, out.data(), out.size());
   if (status == USER_FILE_OK) return;
   // One line per file and reason: a save rewrites the file once per key.
-  const char* why = user_file_status_text(status, errno);
+  const char* why = write_failure_reason(path, status, errno);
   static std::string told;
   const std::string failure = std::string(path) + ": " + why;
   if (told == failure) return;

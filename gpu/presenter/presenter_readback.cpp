@@ -9,6 +9,7 @@
 #include <time.h>
 
 #include "gpu/presenter/presenter_state.h"
+#include "host/base/host_paths.h"
 #include "runtime/console/services/services.h"
 
 namespace {
@@ -107,7 +108,10 @@ void gl_presenter_screenshot_step(int32_t width, int32_t height) {
   FILE* f = open_new_screenshot(t, path, sizeof path);
   if (!f) {
     const int err = errno;
-    if (folder_err)
+    // A run that keeps nothing names the start's reason, not the folder.
+    if (!user_files_kept())
+      fprintf(stderr, "Screenshot: couldn't open '%s' for writing (%s)\n", path, user_folder_problem());
+    else if (folder_err)
       fprintf(stderr, "Screenshot: couldn't open '%s' for writing (the folder screenshots could not be made: %s)\n",
               path, strerror(folder_err));
     else

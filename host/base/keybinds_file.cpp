@@ -187,7 +187,7 @@ int keybinds_file_write(const char* path, const int32_t (*binds)[KEYBINDS_FILE_K
   if (status != USER_FILE_OK) {
     const int err = errno;
     if (status == USER_FILE_UNREAD) write_failure_tell_unread(path);
-    else write_failure_tell("[Keybinds] Could not write %s: %s", path, user_file_status_text(status, err));
+    else write_failure_tell("[Keybinds] Could not write %s: %s", path, write_failure_reason(path, status, err));
     return 0;
   }
   std::printf("[Keybinds] Wrote %s\n", path);

@@ -14,6 +14,11 @@ void write_failure_tell(const char* fmt, ...) __attribute__((format(printf, 1, 2
 /* Tells that the settings file at path, which its reader could not take
  * whole (user_file_refuse), is not rewritten, and why. */
 void write_failure_tell_unread(const char* path);
+/* Why a write of path failed, as the line should give it: with no folder
+ * to keep this user's files, a file in the working folder fails for the
+ * reason the start gave (user_folder_problem), not for the missing file of
+ * the removed folder it stands in; else user_file_status_text. */
+const char* write_failure_reason(const char* path, int status, int err);
 /* The last line told, "" when none was. */
 const char* write_failure_last(void);
 /* Forgets it (tests). */

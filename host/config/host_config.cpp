@@ -1630,8 +1630,8 @@ void config_load(const char* path) {
     const RegularFileStatus why = regular_file_size(file, &size);
     const int err = errno;
     // With no folder for the user's files the start said so, and the
-    // settings are the defaults without a word more.
-    if (!path && !user_files_kept()) {
+    // settings of the working folder are the defaults without a word more.
+    if ((!path || path[0] != '/') && !user_files_kept()) {
     } else if (why == REGULAR_FILE_NOT_REGULAR || why == REGULAR_FILE_DIRECTORY)
       std::fprintf(stderr, "Warning: Unable to read config file %s (%s); the settings are not saved there\n", file,
                    regular_file_status_text(why, err));
@@ -1900,7 +1900,7 @@ void host_config_save(const char* path) {
     const int err = errno;
     if (status == USER_FILE_UNREAD) write_failure_tell_unread(file);
     else if (status != USER_FILE_NOT_REGULAR && status != USER_FILE_DIRECTORY)
-      write_failure_tell("Warning: unable to write config file %s (%s)", file, user_file_status_text(status, err));
+      write_failure_tell("Warning: unable to write config file %s (%s)", file, write_failure_reason(file, status, err));
     return;
   }
   baseline_take(file, values);

@@ -12,6 +12,7 @@
 
 #include "host/base/host_paths.h"
 #include "host/base/settings_text.h"
+#include "host/base/write_failure.h"
 #include "launcher/shell/config_schema.h"
 #include "runtime/file/user_file.h"
 
@@ -135,6 +136,6 @@ bool launcher_window_ini_write(const char* path, int width, int height) {
   const UserFileStatus status = user_file_write(path, out.data(), out.size());
   if (status == USER_FILE_OK) return true;
   // Only the window's size is lost: the log says why, the player is spared.
-  std::fprintf(stderr, "[launcher] Could not write %s (%s)\n", path, user_file_status_text(status, errno));
+  std::fprintf(stderr, "[launcher] Could not write %s (%s)\n", path, write_failure_reason(path, status, errno));
   return false;
 }

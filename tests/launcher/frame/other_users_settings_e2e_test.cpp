@@ -67,7 +67,7 @@ class OtherUsersSettingsE2E : public HostTempDir {
                           {"QUILLON_RUN_FRAMES", "20"},
                           {"QUILLON_WINDOW_HIDDEN", "1"},
                           {"APPIMAGE", app.c_str()},
-                          {"HOME", home.c_str()},
+                          {"HOME", home.empty() ? nullptr : home.c_str()},
                           {"XDG_DATA_HOME", nullptr},
                           {"XDG_CONFIG_HOME", nullptr},
                           {"XDG_STATE_HOME", nullptr},
@@ -286,5 +286,37 @@ TEST_F(OtherUsersSettingsE2E, ALinkAnotherUserMadeIsNotFollowedAndTheLineSaysWhy
   }
 }
 
+
+// A run that can keep nothing (HOME unset, a home the user database gives
+// that is not there, a working folder that cannot be written): a settings
+// change in the launcher, its close and a screenshot in the game each give
+// the reason the start gave, not the missing file of a removed folder.
+TEST_F(OtherUsersSettingsE2E, ARunThatKeepsNothingGivesTheStartsReasonForEveryWrite) {
+  const struct passwd* pw = getpwuid(kUser);
+  struct stat home_st;
+  if (!pw || (stat(pw->pw_dir, &home_st) == 0 && home_st.st_uid == kUser))
+    GTEST_SKIP() << "the user database gives uid " << kUser << " a home of its own";
+  fs::remove_all(path("ro"));
+  folder_of(path("ro"), 0, 0755);
+  const std::string reason = "Settings, saves and screenshots cannot be kept: the current directory '" + path("ro") +
+                             "' is not writable (Permission denied), and the per-user data folder '";
+  for (const Program& p : kPrograms) {
+    SCOPED_TRACE(p.name);
+    std::vector<std::string> args = {"--launcher"};
+    if (p.image) args.push_back(ENTRY_CAPTURE_IMAGE);
+    const ChildResult r = run(kUser, path("ro"), "", p.exe, args, kChange);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(has(r.err, reason)) << r.err;
+    EXPECT_TRUE(has(r.err, "Changes were not saved: could not write config.ini (" + reason)) << r.err;
+    EXPECT_FALSE(has(r.err, "No such file or directory")) << r.err;
+  }
+  write(path("shot.txt"), "wait 8\nscreenshot\nwait 4\nquit\n");
+  ASSERT_EQ(chmod(path("shot.txt").c_str(), 0644), 0);
+  const ChildResult r =
+      run(kUser, path("ro"), "", HOST_TEST_EXE, {"--script", path("shot.txt"), ENTRY_CAPTURE_IMAGE}, "");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_TRUE(has(r.err, "' for writing (" + reason)) << r.err;
+  EXPECT_FALSE(has(r.err, "No such file or directory")) << r.err;
+}
 
 }  // namespace
