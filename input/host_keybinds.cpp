@@ -7,10 +7,12 @@
 #include <cstring>
 #include <string>
 
+#include "host/base/host_paths.h"
 #include "host/base/keybind_text.h"
 #include "host/base/keybinds_file.h"
 #include "host/base/settings_text.h"
 #include "host/base/text_util.h"
+#include "host/base/write_failure.h"
 
 namespace {
 
@@ -144,7 +146,16 @@ void host_keybinds_save(const char* path) {
 }
 
 void host_keybinds_save_if_enabled(void) {
-  if (g_enabled) host_keybinds_save(g_path[0] ? g_path : "keybinds.ini");
+  if (!g_enabled) return;
+  const char* path = g_path[0] ? g_path : "keybinds.ini";
+  // A changed key no folder can keep is said to be lost, for the reason
+  // the start gave (the writer itself keeps quiet: a missing file's
+  // defaults are no loss).
+  if (!user_files_kept() && user_folder_problem()[0]) {
+    write_failure_tell("[Keybinds] Could not write %s: %s", path, user_folder_problem());
+    return;
+  }
+  host_keybinds_save(path);
 }
 
 int32_t host_keybinds_slot(int player, int slot) {

@@ -289,8 +289,9 @@ TEST_F(OtherUsersSettingsE2E, ALinkAnotherUserMadeIsNotFollowedAndTheLineSaysWhy
 
 // A run that can keep nothing (HOME unset, a home the user database gives
 // that is not there, a working folder that cannot be written): a settings
-// change in the launcher, its close and a screenshot in the game each give
-// the reason the start gave, not the missing file of a removed folder.
+// change and a rebound game key in the launcher, its close and a screenshot
+// in the game each give the reason the start gave, not the missing file of
+// a removed folder.
 TEST_F(OtherUsersSettingsE2E, ARunThatKeepsNothingGivesTheStartsReasonForEveryWrite) {
   const struct passwd* pw = getpwuid(kUser);
   struct stat home_st;
@@ -304,10 +305,13 @@ TEST_F(OtherUsersSettingsE2E, ARunThatKeepsNothingGivesTheStartsReasonForEveryWr
     SCOPED_TRACE(p.name);
     std::vector<std::string> args = {"--launcher"};
     if (p.image) args.push_back(ENTRY_CAPTURE_IMAGE);
-    const ChildResult r = run(kUser, path("ro"), "", p.exe, args, kChange);
+    // A hotkey changed, then player 1's first key rebound to Q.
+    const ChildResult r =
+        run(kUser, path("ro"), "", p.exe, args, "wait:3;caphk:0;key:F5;wait:3;capbtn:0;key:q;wait:3;quit");
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_TRUE(has(r.err, reason)) << r.err;
     EXPECT_TRUE(has(r.err, "Changes were not saved: could not write config.ini (" + reason)) << r.err;
+    EXPECT_TRUE(has(r.err, "[Keybinds] Could not write keybinds.ini: " + reason)) << r.err;
     EXPECT_FALSE(has(r.err, "No such file or directory")) << r.err;
   }
   write(path("shot.txt"), "wait 8\nscreenshot\nwait 4\nquit\n");
