@@ -105,14 +105,23 @@ int ini_line_has_key(const char* line, const char* key, int accept_commented) {
 
 void ini_set_key(const char* path, const char* section, const char* key, const char* value) {
   if (!path || !section || !key) return;
-  size_t length = 0;
-  char* text = read_text_file(path, &length);
+  // Read as the write goes, and only the file read is rewritten: a file
+  // swapped in between (a link another user made, then a file of theirs)
+  // never takes what was read from the first.
+  UserFileSeen seen;
+  uint8_t* bytes = nullptr;
+  uint64_t read_length = 0;
+  const UserFileStatus read = user_file_read_for_write(path, SIZE_MAX - 1, &bytes, &read_length, &seen);
+  const int read_error = errno;
+  char* text = read == USER_FILE_OK ? (char*)std::realloc(bytes, (size_t)read_length + 1) : nullptr;
+  if (!text) std::free(bytes);
+  size_t length = text ? (size_t)read_length : 0;
+  if (text) text[length] = 0;
   // What cannot be read is never replaced by the one key: the write below
   // refuses a file refused here.
   if (const char* why = unread_encoding(text, length)) user_file_refuse(path, why);
-  const int read_error = errno;
   struct stat st;
-  if (!text && read_error != ENOENT && stat(path, &st) == 0 && S_ISREG(st.st_mode))
+  if (!text && read == USER_FILE_SYSTEM_ERROR && read_error != ENOENT && stat(path, &st) == 0 && S_ISREG(st.st_mode))
     user_file_refuse(path, std::strerror(read_error));
   // A byte-order mark stays in front of the first line.
   const size_t bom = utf8_bom_length(text, length);
@@ -161,7 +170,8 @@ void ini_set_key(const char* path, const char* section, const char* key, const c
   // line now follows it.
   for (size_t i = 0; i < lines.size(); ++i)
     out.append(lines[i].text).append(lines[i].end.empty() && i + 1 < lines.size() ? eol : lines[i].end);
-  const UserFileStatus status = user_file_write(path, out.data(), out.size());
+  const bool refused_read = read != USER_FILE_OK && read != USER_FILE_SYSTEM_ERROR;
+  const UserFileStatus status = refused_read ? read : user_file_write_seen(path, out.data(), out.size(), &seen);
   if (status == USER_FILE_OK) return;
   // One line per file and reason: a save rewrites the file once per key.
   const char* why = write_failure_reason(path, status, errno);

@@ -212,12 +212,118 @@ static int name_unchanged(const LinkWalk* w) {
   return w->exists && same_file(&now, &w->st);
 }
 
+/* The whole regular file fd, at most limit bytes; the fd is closed. */
+static UserFileStatus read_whole(int fd, uint64_t limit, uint8_t** bytes, uint64_t* length) {
+  struct stat st;
+  int err = 0;
+  uint8_t* buf = NULL;
+  size_t room = 0, used = 0;
+  if (fstat(fd, &st) != 0) err = errno;
+  else if ((uint64_t)st.st_size > limit || (uint64_t)st.st_size >= SIZE_MAX / 2) err = EFBIG;
+  else if (!(buf = (uint8_t*)malloc(room = (size_t)st.st_size + 1))) err = ENOMEM;
+  while (!err) {
+    if (used == room) {
+      /* Grown meanwhile: taken as far as the limit allows. */
+      uint8_t* more = room > limit ? NULL : (uint8_t*)realloc(buf, room * 2);
+      if (!more) {
+        err = room > limit ? EFBIG : ENOMEM;
+        break;
+      }
+      buf = more;
+      room *= 2;
+    }
+    const ssize_t n = read(fd, buf + used, room - used);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) err = errno;
+    else if (n == 0) break;
+    else used += (size_t)n;
+  }
+  close(fd);
+  if (err) {
+    free(buf);
+    errno = err;
+    return USER_FILE_SYSTEM_ERROR;
+  }
+  *bytes = buf;
+  *length = used;
+  return USER_FILE_OK;
+}
+
+UserFileStatus user_file_read_for_write(const char* path, uint64_t limit, uint8_t** bytes, uint64_t* length,
+                                        UserFileSeen* seen) {
+  *bytes = NULL;
+  *length = 0;
+  UserFileSeen none = {0, 0, {0}};
+  if (!seen) seen = &none;
+  memset(seen, 0, sizeof *seen);
+  if (!path || !path[0]) {
+    errno = ENOENT;
+    return USER_FILE_SYSTEM_ERROR;
+  }
+  LinkWalk w;
+  const LinkWalkStatus walked = link_walk(path, &w);
+  if (walked != LINK_WALK_OK) {
+    const int err = errno;
+    link_walk_close(&w);
+    if (walked == LINK_WALK_DANGLING) {
+      errno = ENOENT;
+      return USER_FILE_SYSTEM_ERROR;
+    }
+    errno = err;
+    return walk_status(walked);
+  }
+  UserFileStatus status = USER_FILE_SYSTEM_ERROR;
+  if (!w.exists) {
+    seen->known = 1;
+    errno = ENOENT;
+  } else if (S_ISDIR(w.st.st_mode)) {
+    status = USER_FILE_DIRECTORY;
+  } else if (!S_ISREG(w.st.st_mode)) {
+    status = USER_FILE_NOT_REGULAR;
+  } else {
+    const int fd = openat(w.folder, w.name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat st;
+    if (fd < 0 && errno == ELOOP) {
+      /* A link put in the file's place since the walk. */
+      errno = ESTALE;
+      status = USER_FILE_REPLACED;
+    } else if (fd >= 0 && (fstat(fd, &st) != 0 || !same_file(&st, &w.st))) {
+      close(fd);
+      errno = ESTALE;
+      status = USER_FILE_REPLACED;
+    } else if (fd >= 0) {
+      status = read_whole(fd, limit, bytes, length);
+      if (status == USER_FILE_OK) {
+        seen->known = 1;
+        seen->exists = 1;
+        seen->st = st;
+      }
+    }
+  }
+  const int err = errno;
+  link_walk_close(&w);
+  errno = err;
+  return status;
+}
+
 UserFileStatus user_file_write(const char* path, const void* data, uint64_t length) {
   return user_file_write_options(path, data, length, NULL);
 }
 
+static UserFileStatus write_file(const char* path, const void* data, uint64_t length,
+                                 const AtomicFileOptions* options, const UserFileSeen* seen);
+
+UserFileStatus user_file_write_seen(const char* path, const void* data, uint64_t length, const UserFileSeen* seen) {
+  return write_file(path, data, length, NULL, seen);
+}
+
 UserFileStatus user_file_write_options(const char* path, const void* data, uint64_t length,
                                        const AtomicFileOptions* options) {
+  return write_file(path, data, length, options, NULL);
+}
+
+static UserFileStatus write_file(const char* path, const void* data, uint64_t length,
+                                 const AtomicFileOptions* options, const UserFileSeen* seen) {
   if (!data && length) {
     errno = EINVAL;
     return USER_FILE_SYSTEM_ERROR;
@@ -226,6 +332,11 @@ UserFileStatus user_file_write_options(const char* path, const void* data, uint6
   LinkWalk w;
   UserFileStatus status = write_target(path, &w);
   if (status != USER_FILE_OK) return status;
+  if (seen && seen->known && (seen->exists != w.exists || (w.exists && !same_file(&w.st, &seen->st)))) {
+    link_walk_close(&w);
+    errno = ESTALE;
+    return USER_FILE_REPLACED;
+  }
   /* Another user's file (root writing a user's, a file another user left
    * open to writing) is rewritten in place: a new file would be this
    * user's, and nothing of this user's is made in the other's folder. The

@@ -17,6 +17,7 @@
 #define QUILLON_RUNTIME_FILE_USER_FILE_H
 
 #include <stdint.h>
+#include <sys/stat.h>
 
 #include "runtime/file/atomic_file.h"
 
@@ -65,8 +66,29 @@ UserFileStatus user_file_check(const char* path);
  * written is not read either. */
 UserFileStatus user_file_links(const char* path);
 
+/* The file a read for a rewrite took (or that none was there), so that the
+ * rewrite goes to that file alone. */
+typedef struct UserFileSeen {
+  int known;  /* 0: the read failed otherwise, and binds nothing */
+  int exists;
+  struct stat st;
+} UserFileSeen;
+
+/* Reads path whole, at most limit bytes, for a rewrite of it: walked as the
+ * write walks it and opened without following any link, so a link swapped
+ * in after the walk is not read through either. On USER_FILE_OK *bytes
+ * (malloc'd, never null; free it) and *length. A missing file is
+ * USER_FILE_SYSTEM_ERROR with errno ENOENT; a link the write would not
+ * follow is its refusal. seen records what was read. */
+UserFileStatus user_file_read_for_write(const char* path, uint64_t limit, uint8_t** bytes, uint64_t* length,
+                                        UserFileSeen* seen);
+
 /* Writes the whole text to path by the rules above. */
 UserFileStatus user_file_write(const char* path, const void* data, uint64_t length);
+/* The same, refused as USER_FILE_REPLACED when path no longer names what
+ * seen recorded (a text read from one file is never written into another
+ * swapped in its place). */
+UserFileStatus user_file_write_seen(const char* path, const void* data, uint64_t length, const UserFileSeen* seen);
 /* The same with the atomic writer's options (a temporary name others know,
  * the flags); their permissions give way to the file's own mode. */
 UserFileStatus user_file_write_options(const char* path, const void* data, uint64_t length,

@@ -81,6 +81,52 @@ TEST_F(UserFile, AMissingFileIsMade) {
 
 // Nothing is written, nothing is made, and the answer comes at once (each
 // write runs in a child that must come back).
+// A read for a rewrite binds the rewrite to the file read: one swapped in
+// between (as another user in a shared folder swaps a link and a file of
+// theirs in turn) never takes the text read from the first, and a file
+// made where none was read is not written over either.
+TEST_F(UserFile, ARewriteGoesOnlyToTheFileItsTextWasReadFrom) {
+  auto read = [](const std::string& p, std::string* text, UserFileSeen* seen) {
+    uint8_t* bytes = nullptr;
+    uint64_t length = 0;
+    const UserFileStatus s = user_file_read_for_write(p.c_str(), 1 << 20, &bytes, &length, seen);
+    if (s == USER_FILE_OK) text->assign((const char*)bytes, (size_t)length);
+    free(bytes);
+    return s;
+  };
+  auto write_seen = [](const std::string& p, const std::string& text, const UserFileSeen& seen) {
+    return user_file_write_seen(p.c_str(), text.data(), text.size(), &seen);
+  };
+  std::string text;
+  UserFileSeen seen;
+  put(path("s.ini"), "[Mine]\n");
+  ASSERT_EQ(read(path("s.ini"), &text, &seen), USER_FILE_OK);
+  EXPECT_EQ(text, "[Mine]\n");
+  put(path("theirs"), "[Theirs]\n");
+  ASSERT_EQ(rename(path("theirs").c_str(), path("s.ini").c_str()), 0);
+  EXPECT_EQ(write_seen(path("s.ini"), text + "[KeyMap]\n", seen), USER_FILE_REPLACED);
+  EXPECT_EQ(get(path("s.ini")), "[Theirs]\n");
+  // The same file, still there, takes it.
+  ASSERT_EQ(read(path("s.ini"), &text, &seen), USER_FILE_OK);
+  EXPECT_EQ(write_seen(path("s.ini"), text + "[KeyMap]\n", seen), USER_FILE_OK);
+  EXPECT_EQ(get(path("s.ini")), "[Theirs]\n[KeyMap]\n");
+  // None there when read, one there when written.
+  errno = 0;
+  EXPECT_EQ(read(path("new.ini"), &text, &seen), USER_FILE_SYSTEM_ERROR);
+  EXPECT_EQ(errno, ENOENT);
+  put(path("new.ini"), "[Theirs]\n");
+  EXPECT_EQ(write_seen(path("new.ini"), "[KeyMap]\n", seen), USER_FILE_REPLACED);
+  EXPECT_EQ(get(path("new.ini")), "[Theirs]\n");
+  // A link of the user's own is read through, as it is written through.
+  ASSERT_EQ(symlink(path("s.ini").c_str(), path("link.ini").c_str()), 0);
+  ASSERT_EQ(read(path("link.ini"), &text, &seen), USER_FILE_OK);
+  EXPECT_EQ(text, "[Theirs]\n[KeyMap]\n");
+  // A folder or a FIFO is refused as a write refuses it, without waiting.
+  EXPECT_EQ(read(dir_.path, &text, &seen), USER_FILE_DIRECTORY);
+  ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
+  EXPECT_EQ(read(path("fifo"), &text, &seen), USER_FILE_NOT_REGULAR);
+}
+
 TEST_F(UserFile, WhatIsNoFileToRewriteIsRefusedAsItIs) {
   ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
   fs::create_directory(path("folder"));
@@ -306,14 +352,22 @@ namespace {
 namespace fs = std::filesystem;
 
 // status as uid would get it, checked and written, from a child; 100 when
-// the check and the write disagree, 101 when uid could not be taken.
+// the check and the write disagree, 101 when uid could not be taken, 103
+// when a read for the rewrite goes through a link the write refuses.
 int status_as(uid_t uid, const std::string& file, const std::string& text, const std::string& cwd = "/") {
   const pid_t pid = fork();
   if (pid == 0) {
     alarm(10);
     if (chdir(cwd.c_str()) != 0) _exit(102);
     if (uid && (setresgid(uid, uid, uid) != 0 || setresuid(uid, uid, uid) != 0)) _exit(101);
+    uint8_t* bytes = nullptr;
+    uint64_t length = 0;
+    const UserFileStatus read = user_file_read_for_write(file.c_str(), 1 << 20, &bytes, &length, nullptr);
+    free(bytes);
     const UserFileStatus check = user_file_check(file.c_str());
+    const bool link_refused =
+        check == USER_FILE_FOREIGN_LINK || check == USER_FILE_ESCAPING_LINK || check == USER_FILE_SHARED_LINK;
+    if (link_refused && read != check) _exit(103);
     const UserFileStatus wrote = user_file_write(file.c_str(), text.data(), text.size());
     _exit(check == wrote ? (int)wrote : 100);
   }
