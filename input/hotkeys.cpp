@@ -11,6 +11,7 @@
 #include "host/base/host_keys.h"
 #include "host/base/text_util.h"
 #include "input/ini_edit.h"
+#include "input/key_names.h"
 #include "input/model.h"
 #include "input/model_state.h"
 
@@ -112,8 +113,8 @@ void set_hotkey(LauncherModel* m, int index, uint32_t key, uint32_t mods) {
     if (mods & 0xC0u) chord += "Ctrl+";
     if (mods & 0x300u) chord += "Alt+";
     if (mods & 0x3u) chord += "Shift+";
-    const char* name = SDL_GetKeyName((SDL_Keycode)key);
-    if (name && name[0]) {
+    const std::string name = input_hotkey_key_text(key);
+    if (!name.empty()) {
       chord += name;
       copy_bounded(text, 64, chord.c_str());
       bound = true;
