@@ -19,6 +19,14 @@ void set_key(LauncherModel* m, int player, int button, int code) {
   int count = 0;
   const int* slots = system_button_codes(m, &count);
   if (button < 0 || button >= count) return;
+  // A key presses one of the player's buttons: the one it is moved to. The
+  // button that had it is left unbound, as a pad button moved is.
+  if (code != 0)
+    for (int other = 0; other < count; ++other)
+      if (other != button && host_keybinds_slot(player, slots[other]) == code) {
+        host_keybinds_set_slot(player, slots[other], 0);
+        input_set_label(m->key_labels[player - 1][other], key_display_name(0));
+      }
   host_keybinds_set_slot(player, slots[button], code);
   host_keybinds_save_if_enabled();
   input_set_label(m->key_labels[player - 1][button], key_display_name(code));

@@ -197,6 +197,28 @@ TEST_F(InputModel, SnesLoadSetAndReset) {
   EXPECT_NE(read(path("keybinds.ini")).find("select  = Mouse2\n"), std::string::npos);
 }
 
+// A key moved to another button leaves the button that had it, on the page
+// and in the file: player 1's A set to B's Z leaves B unbound; the other
+// player keeps his own.
+TEST_F(InputModel, AKeyMovedLeavesTheButtonThatHadIt) {
+  Title t("snes");
+  testing::internal::CaptureStdout();
+  load_bindings(t.get(), kept("config.ini"), kept("keybinds.ini"));
+  set_key_bind(t.get(), 1, 4, SDL_SCANCODE_Z);  // button A: slot a; Z is b's
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(host_keybinds_slot(1, 0), SDL_SCANCODE_Z);
+  EXPECT_EQ(host_keybinds_slot(1, 1), 0);
+  EXPECT_EQ(t->key_labels[0][4], std::string(SDL_GetScancodeName(SDL_SCANCODE_Z)));
+  EXPECT_STREQ(t->key_labels[0][5], "(unbound)");
+  EXPECT_EQ(host_keybinds_slot(2, 1), SDL_SCANCODE_Z);
+  const std::string file = read(path("keybinds.ini"));
+  const std::string p1 = file.substr(file.find("[player1]"), file.find("[player2]") - file.find("[player1]"));
+  EXPECT_NE(p1.find("a       = Z\n"), std::string::npos) << file;
+  EXPECT_NE(p1.find("b       = None\n"), std::string::npos) << file;
+  keybinds_load_file(path("keybinds.ini").c_str());
+  EXPECT_EQ(keybinds_get(1, 1), 0);
+}
+
 TEST_F(InputModel, GbaKeysThroughItsTenSlots) {
   Title t("gba", 10);
   testing::internal::CaptureStdout();
