@@ -30,6 +30,10 @@ void reset_all() {
   g_given = 0;
 }
 
+// Before any file is read (a menu drawn in a test, an early lookup) the
+// table holds the defaults, as a missing file gives them.
+[[maybe_unused]] const bool g_defaults_set = (reset_all(), true);
+
 std::string trim(const std::string& s) {
   size_t a = s.find_first_not_of(" \t\r\n");
   if (a == std::string::npos) return "";
