@@ -1,6 +1,7 @@
 // The families whose keyboard keys live in the host keybinds store: SNES,
 // GBA, 3DO and every console without a store of its own.
 #include "input/host_keybinds.h"
+#include "input/hotkeys.h"
 #include "launcher/record/launcher_model.h"
 #include "input/model.h"
 #include "input/model_family.h"
@@ -29,6 +30,8 @@ void set_key(LauncherModel* m, int player, int button, int code) {
       }
   host_keybinds_set_slot(player, slots[button], code);
   host_keybinds_save_if_enabled();
+  // A hotkey on the key would take its presses from the button.
+  if (code > 0 && code < INPUT_KEY_MOUSE1) hotkeys_free_play_key(m, code);
   input_set_label(m->key_labels[player - 1][button], key_display_name(code));
 }
 

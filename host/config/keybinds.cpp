@@ -11,6 +11,7 @@
 #include "host/base/keybinds_file.h"
 #include "host/base/settings_text.h"
 #include "host/base/text_util.h"
+#include "host/config/host_config.h"
 
 namespace {
 
@@ -143,6 +144,7 @@ void keybinds_load_file(const char* path) {
     case Read::missing: keybinds_write(g_path); break;
     case Read::refused: break;
   }
+  keymap_report_play_key_clashes(g_path);
 }
 
 void keybinds_write(const char* path) { keybinds_file_write(path, g_binds, g_present); }

@@ -219,6 +219,27 @@ TEST_F(InputModel, AKeyMovedLeavesTheButtonThatHadIt) {
   EXPECT_EQ(keybinds_get(1, 1), 0);
 }
 
+// A play key chosen on a hotkey's key takes it from the hotkey, which the
+// hotkeys page then shows without it, and one line names it; a chord on
+// the key (Shift+P) and another row's keys stay.
+TEST_F(InputModel, APlayKeyOnAHotkeysKeyTakesItFromTheHotkey) {
+  Title t("snes");
+  write(path("config.ini"), "[KeyMap]\nPauseDimmed = p, F3\n");
+  testing::internal::CaptureStdout();
+  load_bindings(t.get(), kept("config.ini"), kept("keybinds.ini"));
+  testing::internal::CaptureStderr();
+  set_key_bind(t.get(), 1, 4, SDL_SCANCODE_P);  // button A
+  const std::string err = testing::internal::GetCapturedStderr();
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(err, "[launcher] The key 'P' now plays a button; the hotkey PauseDimmed no longer has it\n");
+  EXPECT_STREQ(t->hotkey_labels[3], "F3");
+  EXPECT_STREQ(t->hotkey_labels[2], "Shift+P");
+  EXPECT_EQ(read(path("config.ini")), "[KeyMap]\nPauseDimmed = F3\n");
+  testing::internal::CaptureStderr();
+  set_key_bind(t.get(), 1, 5, SDL_SCANCODE_K);  // no hotkey there
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
 TEST_F(InputModel, GbaKeysThroughItsTenSlots) {
   Title t("gba", 10);
   testing::internal::CaptureStdout();

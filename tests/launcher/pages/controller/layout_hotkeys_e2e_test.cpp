@@ -219,13 +219,13 @@ TEST_F(LayoutHotkeysE2E, LabelsDigitsAndUsLettersBindTheirKeys) {
     const char* name;      // as config.ini holds it
     const char* us_keysym;  // the place pressed, as the US layout names it
   } cases[] = {
-      {"ru", "\xD0\xB0", "f"},  {"ru", "F", "f"},         {"gr", "\xCE\xB1", "a"}, {"gr", "A", "a"},
-      {"il", "\xD7\xA9", "a"},  {"fr", "\xC3\xA9", "2"}, {"fr", "2", "2"},         {"fr", "&", "1"},
+      {"ru", "\xD0\xB0", "f"},  {"ru", "F", "f"},         {"gr", "\xCE\xBB", "l"}, {"gr", "L", "l"},
+      {"il", "\xD7\x9C", "k"},  {"fr", "\xC3\xA9", "2"}, {"fr", "2", "2"},         {"fr", "&", "1"},
       {"cz", "\xC4\x9B", "2"},  {"cz", "2", "2"},         {"cz", "+", "1"},          {"de", "Hash", "backslash"},
       {"us dvorak", "Comma", "w"}, {"us", "Comma", "comma"},
   };
   for (const auto& c : cases) {
-    const std::string place = us_place(c.us_keysym), other = us_place("k");
+    const std::string place = us_place(c.us_keysym), other = us_place("h");
     const KeyboardLayout layout(c.layout);
     ASSERT_TRUE(layout.ok()) << "setxkbmap " << c.layout;
     write(path("config.ini"), std::string("[Sound]\nEnableAudio = 0\n[KeyMap]\nToggleWidescreen = ") + c.name + "\n");
@@ -279,7 +279,9 @@ TEST_F(LayoutHotkeysE2E, EveryKeyCapturedIsReadBackAsThatKey) {
       ++keys;
       const std::string text = input_hotkey_key_text((uint32_t)key);
       SCOPED_TRACE(std::string(SDL_GetScancodeName((SDL_Scancode)sc)) + " written '" + text + "'");
-      write(path("config.ini"), "[Sound]\nEnableAudio = 0\n[KeyMap]\nDisplayPerf = " + text + "\n");
+      // Player 1 on a pad: a play key would keep its key from the hotkey.
+      write(path("config.ini"),
+            "[Sound]\nEnableAudio = 0\n[Controller]\nSourceP1 = 2\n[KeyMap]\nDisplayPerf = " + text + "\n");
       testing::internal::CaptureStderr();
       config_load(path("config.ini").c_str());
       const std::string err = testing::internal::GetCapturedStderr();
