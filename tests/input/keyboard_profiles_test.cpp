@@ -186,6 +186,19 @@ TEST_F(KeyboardProfiles, LoadingAppliesTheRightSection) {
   EXPECT_EQ(keyboard_profile_load_path(&kMem, "bind", 1, ""), 0);
 }
 
+// The keys of "," and "#" are saved so that the load gives them back: a
+// comma would split the line's two keys, a hash start a comment.
+TEST_F(KeyboardProfiles, CommaAndHashKeysComeBackFromTheFile) {
+  std::filesystem::create_directories(dir_);
+  const int32_t keys[6] = {SDL_SCANCODE_COMMA, SDL_SCANCODE_NONUSHASH, SDL_SCANCODE_NONUSHASH, SDL_SCANCODE_COMMA,
+                           SDL_SCANCODE_X, 0};
+  std::memcpy(g_mem.keys[0], keys, sizeof keys);
+  ASSERT_EQ(keyboard_profile_save(&kMem, dir_.c_str(), "signs", "bind", 0, 0), 0);
+  for (auto& p : g_mem.keys) std::memcpy(p, kDefaults, sizeof p);
+  ASSERT_EQ(keyboard_profile_load(&kMem, dir_.c_str(), "signs", "bind", 0), 0);
+  EXPECT_EQ(std::vector<int32_t>(g_mem.keys[0], g_mem.keys[0] + 6), std::vector<int32_t>(keys, keys + 6));
+}
+
 // A profile another editor saved is read as config.ini is: a mark right
 // before the first section, CRLF or CR-only line ends; UTF-16 is named
 // once, however often the profile is asked for.
