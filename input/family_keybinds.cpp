@@ -31,6 +31,7 @@ void set_key(LauncherModel* m, int player, int button, int code) {
   host_keybinds_set_slot(player, slots[button], code);
   host_keybinds_save_if_enabled();
   // A hotkey on the key would take its presses from the button.
+  m->key_taken_hotkeys = 0;
   if (code > 0 && code < INPUT_KEY_MOUSE1) hotkeys_free_play_key(m, code);
   input_set_label(m->key_labels[player - 1][button], key_display_name(code));
 }

@@ -150,6 +150,8 @@ int hotkeys_free_play_key(LauncherModel* m, int32_t scancode) {
     input_set_label(m->hotkey_labels[i], kept.empty() ? "(unbound)" : kept.c_str());
     std::fprintf(stderr, "[launcher] The key '%s' now plays a button; the hotkey %s no longer has it\n",
                  input_hotkey_key_text(at).c_str(), kHotkeys[i].key);
+    m->key_taken_hotkeys |= 1u << i;
+    input_set_label(m->key_taken_name, input_hotkey_key_text(at).c_str());
     ++moved;
   }
   return moved;

@@ -235,9 +235,12 @@ TEST_F(InputModel, APlayKeyOnAHotkeysKeyTakesItFromTheHotkey) {
   EXPECT_STREQ(t->hotkey_labels[3], "F3");
   EXPECT_STREQ(t->hotkey_labels[2], "Shift+P");
   EXPECT_EQ(read(path("config.ini")), "[KeyMap]\nPauseDimmed = F3\n");
+  EXPECT_EQ(t->key_taken_hotkeys, 1u << 3);  // for the page's line
+  EXPECT_STREQ(t->key_taken_name, "P");
   testing::internal::CaptureStderr();
   set_key_bind(t.get(), 1, 5, SDL_SCANCODE_K);  // no hotkey there
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(t->key_taken_hotkeys, 0u);
 }
 
 TEST_F(InputModel, GbaKeysThroughItsTenSlots) {
