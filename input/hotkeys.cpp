@@ -11,6 +11,7 @@
 #include "host/base/host_keys.h"
 #include "host/base/text_util.h"
 #include "input/ini_edit.h"
+#include "input/key_names.h"
 #include "input/model.h"
 #include "input/model_state.h"
 
@@ -112,8 +113,8 @@ void set_hotkey(LauncherModel* m, int index, uint32_t key, uint32_t mods) {
     if (mods & 0xC0u) chord += "Ctrl+";
     if (mods & 0x300u) chord += "Alt+";
     if (mods & 0x3u) chord += "Shift+";
-    const char* name = SDL_GetKeyName((SDL_Keycode)key);
-    if (name && name[0]) {
+    const std::string name = input_hotkey_key_text(key);
+    if (!name.empty()) {
       chord += name;
       copy_bounded(text, 64, chord.c_str());
       bound = true;
@@ -121,6 +122,39 @@ void set_hotkey(LauncherModel* m, int index, uint32_t key, uint32_t mods) {
   }
   ini_set_key(bindings_config_path(), "KeyMap", kHotkeys[index].key, bound ? text : "None");
   input_set_label(m->hotkey_labels[index], bound ? text : "(unbound)");
+}
+
+int hotkeys_free_play_key(LauncherModel* m, int32_t scancode) {
+  const uint32_t at = m && scancode > 0 ? host_key_of_place(scancode) : 0;
+  if (!at) return 0;
+  int moved = 0;
+  for (int i = 0; i < INPUT_HOTKEY_COUNT; ++i) {
+    std::string kept, entry;
+    bool hit = false;
+    for (const char* p = m->hotkey_labels[i];; ++p) {
+      if (*p && *p != ',') {
+        entry += *p;
+        continue;
+      }
+      uint32_t key = 0;
+      uint16_t mods = 0;
+      if (host_key_chord(entry.c_str(), &key, &mods) == 1 && mods == 0 && key == at)
+        hit = true;
+      else if (!unbound_text(trim_line(entry.data())))
+        kept += (kept.empty() ? "" : ",") + std::string(trim_line(entry.data()));
+      entry.clear();
+      if (!*p) break;
+    }
+    if (!hit) continue;
+    ini_set_key(bindings_config_path(), "KeyMap", kHotkeys[i].key, kept.empty() ? "None" : kept.c_str());
+    input_set_label(m->hotkey_labels[i], kept.empty() ? "(unbound)" : kept.c_str());
+    std::fprintf(stderr, "[launcher] The key '%s' now plays a button; the hotkey %s no longer has it\n",
+                 input_hotkey_key_text(at).c_str(), kHotkeys[i].key);
+    m->key_taken_hotkeys |= 1u << i;
+    input_set_label(m->key_taken_name, input_hotkey_key_text(at).c_str());
+    ++moved;
+  }
+  return moved;
 }
 
 void set_psx_shortcut_key(LauncherModel* m, int index, int32_t scancode) {

@@ -19,6 +19,12 @@ const char* hotkey_default_text(int index); /* null outside 0..20 */
 /* key: SDL key code; mods: SDL key modifier mask. */
 void set_hotkey(LauncherModel* model, int index, uint32_t key, uint32_t mods);
 void set_psx_shortcut_key(LauncherModel* model, int index, int32_t scancode);
+/* A play key chosen at scancode's place leaves every hotkey that had the
+ * key alone (no modifier): the entry is taken out of its [KeyMap] row (the
+ * row's other keys stay; "None" when none is left), the hotkeys page shows
+ * it, and one line on stderr names the hotkey; key_taken_hotkeys and
+ * key_taken_name tell the controller page. The number of hotkeys moved. */
+int hotkeys_free_play_key(LauncherModel* model, int32_t scancode);
 /* Labels back to their defaults, then what config.ini's [KeyMap] says. */
 void hotkeys_load(LauncherModel* model);
 

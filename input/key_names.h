@@ -18,6 +18,14 @@ void input_use_sdl_key_names(void);
 
 #ifdef __cplusplus
 }
+
+#include <string>
+/* The name config.ini's [KeyMap] holds for the key a key event carried
+ * (SDL key code), one its reader takes back as that key on this layout:
+ * SDL's name ("F" for the F place on a Russian layout, "2" on French),
+ * else the key's label, else "Place " and its US place; "Comma" and
+ * "Hash" for "," and "#". "" for a key no name reaches. */
+std::string input_hotkey_key_text(uint32_t key);
 #endif
 
 #endif

@@ -1,5 +1,6 @@
 // Keyboard profiles (see keyboard_profiles.h).
 #include "input/keyboard_profiles.h"
+#include "host/base/host_keys.h"
 
 #include <SDL3/SDL_keyboard.h>
 #include <dirent.h>
@@ -472,14 +473,16 @@ const char* keyboard_profile_key_name(const KeyboardProfileBackend* b, int32_t c
   static const char* const kMouse[] = {"Mouse1", "Mouse2", "Mouse3", "Mouse4", "Mouse5"};
   if (is_snes(b) && code >= INPUT_KEY_MOUSE1 && code <= INPUT_KEY_MAX) return kMouse[code - INPUT_KEY_MOUSE1];
   if (code >= 1 && code <= 511) {
+    // "," would split the line's two keys, "#" start a comment.
     const char* name = SDL_GetScancodeName((SDL_Scancode)code);
-    if (name && name[0]) return name;
+    if (name && name[0]) return host_key_alias(name);
   }
   return "None";
 }
 
 int32_t keyboard_profile_key_code(const KeyboardProfileBackend* b, const char* name) {
   if (!name || !name[0]) return 0;
+  name = host_key_unalias(name);
   const SDL_Scancode sc = SDL_GetScancodeFromName(name);
   if (sc != SDL_SCANCODE_UNKNOWN) return (int32_t)sc;
   const std::string n = lower(name, 39);

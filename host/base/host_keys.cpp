@@ -106,7 +106,13 @@ const char* builtin_key_name(uint32_t key) {
 }
 
 HostKeyNames g_names = {builtin_key_from_name, builtin_scancode_from_name, builtin_scancode_name,
-                        builtin_key_name, nullptr};
+                        builtin_key_name, nullptr, key_of_scancode};
+
+struct Alias {
+  const char* word;
+  const char* name;
+};
+const Alias kAliases[] = {{"Comma", ","}, {"Hash", "#"}};
 
 }  // namespace
 
@@ -117,7 +123,7 @@ void host_key_names_set(const HostKeyNames* names) {
     g_names = *names;
   else
     g_names = HostKeyNames{builtin_key_from_name, builtin_scancode_from_name, builtin_scancode_name,
-                           builtin_key_name, nullptr};
+                           builtin_key_name, nullptr, key_of_scancode};
 }
 
 uint32_t host_key_from_name(const char* name) { return g_names.key_from_name ? g_names.key_from_name(name) : 0; }
@@ -135,6 +141,24 @@ const char* host_key_name(uint32_t key) {
 
 int32_t host_scancode_from_label(const char* name) {
   return g_names.scancode_from_label && name && name[0] ? g_names.scancode_from_label(name) : 0;
+}
+
+uint32_t host_key_of_place(int32_t sc) {
+  return sc > 0 ? (g_names.key_of_place ? g_names.key_of_place : key_of_scancode)(sc) : 0;
+}
+
+const char* host_key_alias(const char* name) {
+  if (!name) return "";
+  for (const Alias& a : kAliases)
+    if (std::strcmp(name, a.name) == 0) return a.word;
+  return name;
+}
+
+const char* host_key_unalias(const char* name) {
+  if (!name) return "";
+  for (const Alias& a : kAliases)
+    if (equal_nocase(name, a.word)) return a.name;
+  return name;
 }
 
 int host_key_chord(const char* entry, uint32_t* key, uint16_t* mods) {
@@ -158,7 +182,7 @@ int host_key_chord(const char* entry, uint32_t* key, uint16_t* mods) {
       break;
     }
   }
-  const uint32_t code = host_key_from_name(p);
+  const uint32_t code = host_key_from_name(host_key_unalias(p));
   if (!code) return -1;
   *key = code;
   *mods = bits;

@@ -21,6 +21,9 @@ typedef struct HostKeyNames {
   /* The scancode of the key whose label on the user's layout is name (any
    * case: "Ö", "ö", "ß"); 0 unknown. Null: none but the scancode names. */
   int32_t (*scancode_from_label)(const char* name);
+  /* The key code a key event at that place carries, as the [KeyMap] table
+   * keeps it; 0 unknown. Null: the US layout's. */
+  uint32_t (*key_of_place)(int32_t scancode);
 } HostKeyNames;
 
 /* Null restores the built-in table. */
@@ -30,6 +33,13 @@ int32_t host_scancode_from_name(const char* name);
 const char* host_scancode_name(int32_t scancode); /* never null; "" unnamed */
 const char* host_key_name(uint32_t key);          /* never null; "" unnamed */
 int32_t host_scancode_from_label(const char* name); /* 0 unknown */
+uint32_t host_key_of_place(int32_t scancode);       /* 0 unknown */
+/* The word a key name is written as where its character would end the
+ * value ("Comma" for ",", which splits a [KeyMap] row; "Hash" for "#",
+ * which starts a comment), else name; host_key_unalias is the reverse
+ * (any case), which every reader applies. Never null. */
+const char* host_key_alias(const char* name);
+const char* host_key_unalias(const char* name);
 
 /* Modifier bits of a key chord, as the [KeyMap] key table stores them. */
 #define HOST_KEY_SHIFT 0x800

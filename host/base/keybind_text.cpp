@@ -10,6 +10,7 @@ extern "C" {
 
 int32_t keybinds_code_from_text(const char* text) {
   if (!text || !text[0]) return 0;
+  text = host_key_unalias(text);
   int32_t sc = host_scancode_from_name(text);
   if (sc > 0 && sc < 512) return sc;
   char l[32];
@@ -39,7 +40,7 @@ const char* keybinds_code_text(int32_t code, char* buf, size_t size) {
     return buf;
   }
   const char* name = host_scancode_name(code);
-  return name[0] ? name : "None";
+  return name[0] ? host_key_alias(name) : "None";
 }
 
 }  // extern "C"

@@ -1,6 +1,6 @@
 /* A small settings file (keybinds.ini, a keyboard profile, the launcher's
  * window file) read as config.ini is: only a regular file, whole; a UTF-8
- * byte-order mark read as absent; a UTF-16 text refused by name; lines cut
+ * byte-order mark read as absent; a UTF-16 or UTF-32 text refused by name; lines cut
  * at CRLF, LF or a lone CR. */
 #ifndef QUILLON_HOST_BASE_SETTINGS_TEXT_H
 #define QUILLON_HOST_BASE_SETTINGS_TEXT_H

@@ -34,8 +34,18 @@ const char* unread_encoding(const char* text, size_t size) {
   if (size >= 4 && std::memcmp(text, "\0\0\xFE\xFF", 4) == 0) return kBig32;
   if (std::memcmp(text, "\xFF\xFE", 2) == 0) return kLittle;
   if (std::memcmp(text, "\xFE\xFF", 2) == 0) return kBig;
-  // Without a byte-order mark, UTF-16 of settings text (mostly ASCII) has
-  // a NUL in every second byte; a stray NUL in UTF-8 text does not.
+  // Without a byte-order mark, UTF-32 of settings text (no letter past
+  // U+FFFF) has two NULs in every four bytes, at the high end; UTF-16 (mostly
+  // ASCII) a NUL in every second byte; a stray NUL in UTF-8 text does not.
+  const size_t quads = std::min<size_t>(size / 4, 256);
+  size_t little32 = 0, big32 = 0;
+  for (size_t i = 0; i < quads; ++i) {
+    const unsigned char* q = (const unsigned char*)text + 4 * i;
+    little32 += (q[0] | q[1]) != 0 && q[2] == 0 && q[3] == 0;
+    big32 += q[0] == 0 && q[1] == 0 && (q[2] | q[3]) != 0;
+  }
+  if (quads >= 2 && little32 * 4 >= quads * 3 && big32 == 0) return kLittle32;
+  if (quads >= 2 && big32 * 4 >= quads * 3 && little32 == 0) return kBig32;
   const size_t pairs = std::min<size_t>(size / 2, 256);
   size_t little = 0, big = 0;
   for (size_t i = 0; i < pairs; ++i) {

@@ -18,7 +18,8 @@ char* read_whole_file(const char* path, size_t* size_out);
 size_t utf8_bom_length(const char* text, size_t size);
 /* Why a settings text cannot be read ("UTF-16 (little-endian) text, which
  * this program does not read": its byte-order mark says so, or without
- * one a NUL in nearly every second byte), or null. */
+ * one a NUL in nearly every second byte, for UTF-32 two in nearly every
+ * four), or null. */
 const char* unread_encoding(const char* text, size_t size);
 /* Whether text[i] is a carriage return that ends a line on its own (a file
  * saved with CR-only line ends): not one before a line feed. The settings

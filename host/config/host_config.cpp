@@ -1746,9 +1746,53 @@ uint16_t host_key_code(uint32_t key, uint32_t mod) {
   return c;
 }
 
+namespace {
+
+bool is_player_action(int a) { return (a >= 1 && a <= 24) || (a >= 81 && a <= 152); }
+
+// The keyboard player (1-8) whose keybinds.ini key (key_index) is at the
+// place of code, a key without modifiers; 0 for none.
+int play_key_at(uint16_t code, int* key_index) {
+  if (code & (HOST_KEY_SHIFT | HOST_KEY_CTRL | HOST_KEY_ALT)) return 0;
+  for (int p = 1; p <= KEYBINDS_PLAYERS && p <= HOST_MAX_PLAYERS; ++p) {
+    if (!player_uses_keyboard(&g_host_settings, p - 1)) continue;
+    for (int k = 0; k < keybinds_key_count(); ++k) {
+      const int32_t sc = keybinds_get(p, k);
+      if (sc > 0 && sc < 512 && host_key_code(host_key_of_place(sc), 0) == code) {
+        *key_index = k;
+        return p;
+      }
+    }
+  }
+  return 0;
+}
+
+const char* row_of_action(int action) {
+  for (const ActionRow& r : kRows)
+    if (r.first > 0 && action >= r.first && action < r.first + r.count) return r.name;
+  return "?";
+}
+
+}  // namespace
+
+void keymap_report_play_key_clashes(const char* keybinds_path) {
+  for (const KeyEntry& e : g_keys) {
+    int key_index = 0;
+    const int player = is_player_action(e.action) ? 0 : play_key_at(e.code, &key_index);
+    if (!player) continue;
+    std::fprintf(stderr, "%s: key '%s' is bound to both player %d's %s and the hotkey %s; it presses %s only\n",
+                 keybinds_path, host_scancode_name(keybinds_get(player, key_index)), player,
+                 keybinds_key_name(key_index), row_of_action(e.action), keybinds_key_name(key_index));
+  }
+}
+
 int keymap_lookup_code(uint16_t code) {
   const KeyEntry* e = key_find(code);
   if (!e) return 0;
+  // A key that presses a keyboard player's button is that button's: the
+  // hotkey on it is left out, as the reading of keybinds.ini said.
+  int key_index = 0;
+  if (!is_player_action(e->action) && play_key_at(code, &key_index)) return 0;
   // keybinds.ini is where a player's buttons are moved: once it gives that
   // player's section, the default row would keep every old key pressing its
   // old button beside the new one. Asked at each press, since keybinds.ini

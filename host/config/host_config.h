@@ -134,6 +134,9 @@ int keymap_lookup(uint32_t sdl_key, uint32_t sdl_mod);
  * name that is no row. */
 bool keymap_default_keys(const char* row, char* out, size_t size);
 int keymap_lookup_code(uint16_t code);
+/* One line on stderr for each hotkey whose key (no modifier) a keyboard
+ * player's keybinds.ini key also is: the play key keeps it. */
+void keymap_report_play_key_clashes(const char* keybinds_path);
 int padmap_lookup(int button_slot, uint32_t held);
 int padmap_lookup_player(int player, int button_slot, uint32_t held);
 

@@ -11,6 +11,7 @@
 #include "host/base/keybinds_file.h"
 #include "host/base/settings_text.h"
 #include "host/base/text_util.h"
+#include "host/config/host_config.h"
 
 namespace {
 
@@ -29,6 +30,10 @@ void reset_all() {
   g_present = 0;
   g_given = 0;
 }
+
+// Before any file is read (a menu drawn in a test, an early lookup) the
+// table holds the defaults, as a missing file gives them.
+[[maybe_unused]] const bool g_defaults_set = (reset_all(), true);
 
 std::string trim(const std::string& s) {
   size_t a = s.find_first_not_of(" \t\r\n");
@@ -139,6 +144,7 @@ void keybinds_load_file(const char* path) {
     case Read::missing: keybinds_write(g_path); break;
     case Read::refused: break;
   }
+  keymap_report_play_key_clashes(g_path);
 }
 
 void keybinds_write(const char* path) { keybinds_file_write(path, g_binds, g_present); }

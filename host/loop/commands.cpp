@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "host/base/game_descriptor.h"
+#include "host/base/host_keys.h"
 #include "host/base/host_log.h"
 #include "host/config/host_config.h"
 #include "host/loop/host_input.h"
@@ -199,7 +200,10 @@ void key_event_route(const SDL_Event* e) {
   // A held key repeats its key-down: toggles would flip on every repeat.
   if (down && e->key.repeat) return;
   if (quick_state_key((int32_t)e->key.scancode)) return;
-  key_event_command(e->key.key, e->key.mod, down);
+  // The key as the [KeyMap] table keeps its place: a French Shift+2 comes
+  // as 'é', the 2 key's code is '2'.
+  const uint32_t key = e->key.scancode ? host_key_of_place((int32_t)e->key.scancode) : 0;
+  key_event_command(key ? key : e->key.key, e->key.mod, down);
 }
 
 uint32_t command_key_word(void) { return g_key_word; }

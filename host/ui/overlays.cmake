@@ -6,8 +6,8 @@ target_link_libraries(quillon_host_hud PUBLIC quillon_host_base quillon_host_con
 
 add_library(quillon_host_save_menu ${QUILLON_LIBRARY_KIND} ui/save_menu.cpp ui/thumbnail.cpp)
 target_include_directories(quillon_host_save_menu PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(quillon_host_save_menu PUBLIC quillon_host_hud quillon_host_base quillon_atomic_file
-  quillon_regular_file quillon_netplay)
+target_link_libraries(quillon_host_save_menu PUBLIC quillon_host_hud quillon_host_base quillon_host_config
+  quillon_atomic_file quillon_regular_file quillon_netplay)
 
 # The menu and the HUD in the window host.
 if(TARGET quillon_host_window)

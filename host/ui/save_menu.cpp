@@ -9,6 +9,7 @@
 #include "host/base/host_log.h"
 #include "host/base/overlay.h"
 #include "host/base/utf8_text.h"
+#include "host/config/keybinds.h"
 #include "host/ui/hud.h"
 #include "host/ui/save_menu_state.h"
 #include "launcher/record/netplay.h"
@@ -168,6 +169,34 @@ constexpr int32_t W = STATE_MENU_WIDTH, H = STATE_MENU_HEIGHT;
 
 void rect(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t c) { overlay_fill_rect(C(), W, H, x, y, w, h, c); }
 void frame(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t c) { overlay_draw_frame(C(), W, H, x, y, w, h, c); }
+// Player 1's key of a pad button as keybinds.ini names it now, in the
+// menu's capitals; "" for none.
+void pad_key_name(int key_index, char* out, size_t size) {
+  char buf[KEYBINDS_TEXT_MAX];
+  const int32_t code = keybinds_get(1, key_index);
+  const char* name = code ? keybinds_code_text(code, buf, sizeof buf) : "";
+  snprintf(out, size, "%s", name);
+  for (char* c = out; *c; ++c) *c = (char)toupper((unsigned char)*c);
+}
+
+// The keys that act on the menu now: player 1's A (load), X (save) and
+// up and down (the slot) from keybinds.ini; Escape and Q are the menu's own.
+void keys_help(char* out, size_t size) {
+  enum { kA = 0, kX = 2, kUp = 8, kDown = 9 };
+  char load[24], save[24], up[24], down[24], slot[56];
+  pad_key_name(kA, load, sizeof load);
+  pad_key_name(kX, save, sizeof save);
+  pad_key_name(kUp, up, sizeof up);
+  pad_key_name(kDown, down, sizeof down);
+  if (strcmp(up, "UP") == 0 && strcmp(down, "DOWN") == 0) snprintf(slot, sizeof slot, "ARROWS SLOT  ");
+  else if (up[0] || down[0]) snprintf(slot, sizeof slot, "%s%s%s SLOT  ", up, up[0] && down[0] ? " " : "", down);
+  else slot[0] = 0;
+  char load_part[32] = "", save_part[32] = "";
+  if (load[0]) snprintf(load_part, sizeof load_part, "%s LOAD  ", load);
+  if (save[0]) snprintf(save_part, sizeof save_part, "%s SAVE  ", save);
+  snprintf(out, size, "KEYS: %s%s%sESC BACK  Q QUICK", slot, load_part, save_part);
+}
+
 void text(int32_t x, int32_t y, const char* t, uint32_t c, int32_t scale = 1) {
   overlay_draw_text(C(), W, H, x, y, t, c, scale);
 }
@@ -274,10 +303,9 @@ void draw_menu() {
   overlay_draw_button_glyph(C(), W, H, 212, 398, 'B', 0xFFFF6B6Bu);
   text(236, 402, "BACK", 0xFFE2E5EBu);
   text(316, 402, "UP DOWN SLOT", 0xFF7F8796u);
-  text(20, 422,
-       m.host_controls ? "NETPLAY: THE HOST CONTROLS THIS MENU"
-                       : "KEYS: ARROWS SLOT  X LOAD  S SAVE  ESC BACK  Q QUICK",
-       0xFFB8BDC8u);
+  char keys[96];
+  keys_help(keys, sizeof keys);
+  text(20, 422, m.host_controls ? "NETPLAY: THE HOST CONTROLS THIS MENU" : keys, 0xFFB8BDC8u);
   if (m.status[0]) draw_status(m.status);
   m.redraw = false;
 }

@@ -428,6 +428,10 @@ typedef struct LauncherModel {
   char pad_labels[LAUNCHER_MAX_PLAYERS][LAUNCHER_MAX_BUTTONS][LAUNCHER_LABEL_SIZE];
   char alt_pad_labels[LAUNCHER_MAX_PLAYERS][LAUNCHER_MAX_BUTTONS][LAUNCHER_LABEL_SIZE];
   char camera_key_labels[LAUNCHER_CAMERA_KEYS][LAUNCHER_LABEL_SIZE];
+  /* What the last key chosen on the controller page took from the hotkeys:
+   * bit i for hotkey row i, and that key's name, for the page's line. */
+  uint32_t key_taken_hotkeys;
+  char key_taken_name[LAUNCHER_LABEL_SIZE];
 
   /* 26. Host shortcut rows. */
   char hotkey_labels[LAUNCHER_HOTKEYS][LAUNCHER_LABEL_SIZE];

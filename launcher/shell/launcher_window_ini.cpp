@@ -77,6 +77,16 @@ bool launcher_window_ini_path(const LauncherHostConfig* host, char* out, size_t 
 
 namespace {
 
+// The key of a line, "" for none: blanks before '=' as config.ini has them;
+// the key still starts the line.
+std::string window_file_key(const std::string& line) {
+  const size_t eq = line.find('=');
+  if (eq == std::string::npos) return "";
+  std::string key = line.substr(0, eq);
+  key.erase(key.find_last_not_of(" \t") + 1);
+  return key;
+}
+
 // The sizes the file gives (each 0 when absent or invalid), and its text.
 struct WindowFile {
   SettingsText text;
@@ -91,10 +101,7 @@ WindowFile read_window_file(const char* path) {
   f.text = settings_text_read(path, kFileLimit);
   for (const TextLine& line : f.text.lines) {
     const size_t eq = line.text.find('=');
-    if (eq == std::string::npos) continue;
-    // Blanks before '=' as config.ini has them; the key still starts the line.
-    std::string key = line.text.substr(0, eq);
-    key.erase(key.find_last_not_of(" \t") + 1);
+    const std::string key = window_file_key(line.text);
     if (key == kWidthKey) f.width = parse_logical_dimension(line.text.c_str() + eq + 1);
     else if (key == kHeightKey) f.height = parse_logical_dimension(line.text.c_str() + eq + 1);
   }
@@ -127,12 +134,31 @@ bool launcher_window_ini_write(const char* path, int width, int height) {
   // Nothing changed: the user's own text stays byte for byte.
   int was_width = 0, was_height = 0;
   if (sizes_taken(f, &was_width, &was_height) && was_width == width && was_height == height) return true;
-  // The file's mark and line end, as config.ini's rewrite keeps them.
+  // The file's mark, line end and every line but the two sizes' (a note, a
+  // key of a newer release), as config.ini's rewrite keeps them.
   const std::string eol = text_lines_end(f.text.lines);
   std::string out = f.text.mark ? "\xEF\xBB\xBF" : "";
-  out += "# Launcher dimensions in logical UI units." + eol;
-  out += std::string(kWidthKey) + "=" + std::to_string(width) + eol;
-  out += std::string(kHeightKey) + "=" + std::to_string(height) + eol;
+  const std::string sizes[2][2] = {{kWidthKey, std::to_string(width)}, {kHeightKey, std::to_string(height)}};
+  bool written[2] = {false, false};
+  static const std::string kHeader = "# Launcher dimensions in logical UI units.";
+  if (std::none_of(f.text.lines.begin(), f.text.lines.end(), [](const TextLine& l) { return l.text == kHeader; }))
+    out += kHeader + eol;
+  for (const TextLine& line : f.text.lines) {
+    const std::string key = window_file_key(line.text);
+    int which = -1;
+    for (int k = 0; k < 2; ++k)
+      if (key == sizes[k][0]) which = k;
+    if (which < 0) {
+      out += line.text + line.end;
+      continue;
+    }
+    out += sizes[which][0] + "=" + sizes[which][1] + line.end;
+    written[which] = true;
+  }
+  // A last line without an end gets one before the keys it lacked.
+  if (!out.empty() && out.back() != '\n' && out.back() != '\r' && (!written[0] || !written[1])) out += eol;
+  for (int k = 0; k < 2; ++k)
+    if (!written[k]) out += sizes[k][0] + "=" + sizes[k][1] + eol;
   const UserFileStatus status = user_file_write(path, out.data(), out.size());
   if (status == USER_FILE_OK) return true;
   // Only the window's size is lost: the log says why, the player is spared.

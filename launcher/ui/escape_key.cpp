@@ -33,7 +33,13 @@ void escape_key_frame_begin() {
 
 void escape_key_frame_end() {
   g_escape.top_before = top_popup_id();
-  g_escape.held_before = ImGui::IsAnyItemActive() || ImGui::GetIO().WantTextInput;
+  // A dialog's own text field (a name being typed) holds no level of its
+  // own: Escape answers the dialog, as it would with the field left.
+  const ImGuiContext& g = *GImGui;
+  const ImGuiWindow* top = top_popup();
+  const bool dialog_field = top && ImGui::GetIO().WantTextInput && g.ActiveIdWindow &&
+                            g.ActiveIdWindow->RootWindow == top && (top->Flags & ImGuiWindowFlags_Modal);
+  g_escape.held_before = !dialog_field && (ImGui::IsAnyItemActive() || ImGui::GetIO().WantTextInput);
 }
 
 bool escape_key_for_dialog() {

@@ -220,7 +220,7 @@ TEST_F(HostKeybinds, AFileThatIsNotARegularFileKeepsTheDefaultsAndIsLeftAlone) {
 }
 
 // A keybinds.ini neither reader can take whole (UTF-16 from a Windows
-// editor, one past the size limit) is named once with the reason and never
+// editor, UTF-32 with or without a mark, one past the size limit) is named once with the reason and never
 // replaced: a rebinding keeps the file byte for byte, in the launcher and in
 // the game, and says the change cannot be kept there.
 TEST_F(HostKeybinds, AFileNotReadWholeIsNeverRewritten) {
@@ -228,6 +228,11 @@ TEST_F(HostKeybinds, AFileNotReadWholeIsNeverRewritten) {
   std::string bare;
   for (char c : std::string("[player1]\r\na = K\r\n")) bare += std::string(1, c) + '\0';
   const std::string utf16 = "\xFF\xFE" + bare;
+  std::string le32, be32;
+  for (char c : std::string("[player1]\r\na = K\r\n")) {
+    le32 += std::string(1, c) + std::string(3, '\0');
+    be32 += std::string(3, '\0') + std::string(1, c);
+  }
   std::string large = "[player1]\na = K\n";
   while (large.size() < 70304) large += "# a note the user keeps about these binds\n";
   const struct {
@@ -236,6 +241,8 @@ TEST_F(HostKeybinds, AFileNotReadWholeIsNeverRewritten) {
     const char* reason;
   } cases[] = {{"utf16.ini", utf16, "UTF-16 (little-endian) text, which this program does not read"},
                {"utf16-bare.ini", bare, "UTF-16 (little-endian) text, which this program does not read"},
+               {"utf32-bare.ini", le32, "UTF-32 (little-endian) text, which this program does not read"},
+               {"utf32be-bare.ini", be32, "UTF-32 (big-endian) text, which this program does not read"},
                {"large.ini", large, "too large"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -186,6 +186,19 @@ TEST_F(KeyboardProfiles, LoadingAppliesTheRightSection) {
   EXPECT_EQ(keyboard_profile_load_path(&kMem, "bind", 1, ""), 0);
 }
 
+// The keys of "," and "#" are saved so that the load gives them back: a
+// comma would split the line's two keys, a hash start a comment.
+TEST_F(KeyboardProfiles, CommaAndHashKeysComeBackFromTheFile) {
+  std::filesystem::create_directories(dir_);
+  const int32_t keys[6] = {SDL_SCANCODE_COMMA, SDL_SCANCODE_NONUSHASH, SDL_SCANCODE_NONUSHASH, SDL_SCANCODE_COMMA,
+                           SDL_SCANCODE_X, 0};
+  std::memcpy(g_mem.keys[0], keys, sizeof keys);
+  ASSERT_EQ(keyboard_profile_save(&kMem, dir_.c_str(), "signs", "bind", 0, 0), 0);
+  for (auto& p : g_mem.keys) std::memcpy(p, kDefaults, sizeof p);
+  ASSERT_EQ(keyboard_profile_load(&kMem, dir_.c_str(), "signs", "bind", 0), 0);
+  EXPECT_EQ(std::vector<int32_t>(g_mem.keys[0], g_mem.keys[0] + 6), std::vector<int32_t>(keys, keys + 6));
+}
+
 // A profile another editor saved is read as config.ini is: a mark right
 // before the first section, CRLF or CR-only line ends; UTF-16 is named
 // once, however often the profile is asked for.
@@ -203,15 +216,30 @@ TEST_F(KeyboardProfiles, ProfilesInOtherEditorsEncodingsAreReadOrNamed) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(std::vector<int32_t>(g_mem.keys[1], g_mem.keys[1] + 6), std::vector<int32_t>(want, want + 6));
   }
-  std::string utf16 = "\xFF\xFE";
-  for (char c : std::string("[player2]\r\nUP = W\r\n")) utf16 += {c, '\0'};
-  write(dir_ + "/wide.ini", utf16);
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(keyboard_profile_load(&kMem, dir_.c_str(), "wide", "bind", 1), KEYBOARD_PROFILE_NOT_APPLIED);
-  EXPECT_EQ(keyboard_profile_load(&kMem, dir_.c_str(), "wide", "bind", 1), KEYBOARD_PROFILE_NOT_APPLIED);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "[launcher] " + dir_ + "/wide.ini: UTF-16 (little-endian) text, which this program does not read; the "
-            "profile is not read\n");
+  std::string utf16 = "\xFF\xFE", le32, be32;
+  for (char c : std::string("[player2]\r\nUP = W\r\n")) {
+    utf16 += {c, '\0'};
+    le32 += {c, '\0', '\0', '\0'};
+    be32 += {'\0', '\0', '\0', c};
+  }
+  // UTF-32 without a mark too (three NULs in every four bytes).
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* encoding;
+  } wide[] = {{"wide", utf16, "UTF-16 (little-endian)"},
+              {"le32", le32, "UTF-32 (little-endian)"},
+              {"be32", be32, "UTF-32 (big-endian)"}};
+  for (const auto& w : wide) {
+    write(dir_ + "/" + w.name + ".ini", w.bytes);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(keyboard_profile_load(&kMem, dir_.c_str(), w.name, "bind", 1), KEYBOARD_PROFILE_NOT_APPLIED);
+    EXPECT_EQ(keyboard_profile_load(&kMem, dir_.c_str(), w.name, "bind", 1), KEYBOARD_PROFILE_NOT_APPLIED);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[launcher] " + dir_ + "/" + w.name + ".ini: " + w.encoding +
+                                                          " text, which this program does not read; the "
+                                                          "profile is not read\n");
+    EXPECT_EQ(read(dir_ + "/" + w.name + ".ini"), w.bytes);
+  }
 }
 
 TEST_F(KeyboardProfiles, MatchingPrefersDefaultThenTheListOrder) {

@@ -197,6 +197,52 @@ TEST_F(InputModel, SnesLoadSetAndReset) {
   EXPECT_NE(read(path("keybinds.ini")).find("select  = Mouse2\n"), std::string::npos);
 }
 
+// A key moved to another button leaves the button that had it, on the page
+// and in the file: player 1's A set to B's Z leaves B unbound; the other
+// player keeps his own.
+TEST_F(InputModel, AKeyMovedLeavesTheButtonThatHadIt) {
+  Title t("snes");
+  testing::internal::CaptureStdout();
+  load_bindings(t.get(), kept("config.ini"), kept("keybinds.ini"));
+  set_key_bind(t.get(), 1, 4, SDL_SCANCODE_Z);  // button A: slot a; Z is b's
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(host_keybinds_slot(1, 0), SDL_SCANCODE_Z);
+  EXPECT_EQ(host_keybinds_slot(1, 1), 0);
+  EXPECT_EQ(t->key_labels[0][4], std::string(SDL_GetScancodeName(SDL_SCANCODE_Z)));
+  EXPECT_STREQ(t->key_labels[0][5], "(unbound)");
+  EXPECT_EQ(host_keybinds_slot(2, 1), SDL_SCANCODE_Z);
+  const std::string file = read(path("keybinds.ini"));
+  const std::string p1 = file.substr(file.find("[player1]"), file.find("[player2]") - file.find("[player1]"));
+  EXPECT_NE(p1.find("a       = Z\n"), std::string::npos) << file;
+  EXPECT_NE(p1.find("b       = None\n"), std::string::npos) << file;
+  keybinds_load_file(path("keybinds.ini").c_str());
+  EXPECT_EQ(keybinds_get(1, 1), 0);
+}
+
+// A play key chosen on a hotkey's key takes it from the hotkey, which the
+// hotkeys page then shows without it, and one line names it; a chord on
+// the key (Shift+P) and another row's keys stay.
+TEST_F(InputModel, APlayKeyOnAHotkeysKeyTakesItFromTheHotkey) {
+  Title t("snes");
+  write(path("config.ini"), "[KeyMap]\nPauseDimmed = p, F3\n");
+  testing::internal::CaptureStdout();
+  load_bindings(t.get(), kept("config.ini"), kept("keybinds.ini"));
+  testing::internal::CaptureStderr();
+  set_key_bind(t.get(), 1, 4, SDL_SCANCODE_P);  // button A
+  const std::string err = testing::internal::GetCapturedStderr();
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(err, "[launcher] The key 'P' now plays a button; the hotkey PauseDimmed no longer has it\n");
+  EXPECT_STREQ(t->hotkey_labels[3], "F3");
+  EXPECT_STREQ(t->hotkey_labels[2], "Shift+P");
+  EXPECT_EQ(read(path("config.ini")), "[KeyMap]\nPauseDimmed = F3\n");
+  EXPECT_EQ(t->key_taken_hotkeys, 1u << 3);  // for the page's line
+  EXPECT_STREQ(t->key_taken_name, "P");
+  testing::internal::CaptureStderr();
+  set_key_bind(t.get(), 1, 5, SDL_SCANCODE_K);  // no hotkey there
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(t->key_taken_hotkeys, 0u);
+}
+
 TEST_F(InputModel, GbaKeysThroughItsTenSlots) {
   Title t("gba", 10);
   testing::internal::CaptureStdout();

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 #include "imgui.h"
@@ -58,6 +59,17 @@ void both_sources_choice(LauncherModel* m, int p) {
   ImGui::SameLine();
   if (ImGui::RadioButton("Keyboard keys", g_keys_shown[p])) g_keys_shown[p] = true;
   if (locked) ImGui::EndDisabled();
+}
+
+// The hotkeys the last key chosen here was taken from, named as the
+// Hotkeys tab names them: the player learns they no longer fire.
+std::string key_taken_line(const LauncherModel* m) {
+  std::string rows;
+  int count = 0;
+  for (int i = 0; i < LAUNCHER_HOTKEYS; ++i)
+    if (m->key_taken_hotkeys & (1u << i)) rows += (count++ ? ", " : "") + std::string(host_shortcut_name(i));
+  return std::string("The key '") + m->key_taken_name + "' now plays a button; the hotkey" + (count > 1 ? "s " : " ") +
+         rows + (count > 1 ? " no longer have it" : " no longer has it") + " (Settings, Hotkeys)";
 }
 
 GridMode grid_mode(LauncherModel* m, int p) {
@@ -227,6 +239,7 @@ void draw_grid(LauncherModel* m, const LauncherTheme* theme) {
                        m->capture_pad ? "Listening... (Esc or hold B cancels, Backspace unbinds)"
                                       : "Listening... (Esc cancels, Backspace unbinds)");
   }
+  if (!m->capture_active && m->key_taken_hotkeys) ImGui::TextColored(warn, "%s", key_taken_line(m).c_str());
   if (profile_row) qvx_draw_kb_profile_status(theme);
 }
 

@@ -930,13 +930,23 @@ TEST_F(Config, ANulByteIsNamedOnceThroughTheReloads) {
 // the reason, read as none of its settings, and never rewritten: a changed
 // setting says it cannot be kept there.
 TEST_F(Config, AUtf16FileIsNamedOnceAndNeverRewritten) {
-  std::string bare;
-  for (char c : std::string("[Sound]\r\nVolume = 20\r\n")) bare += std::string(1, c) + '\0';
-  // With its byte-order mark and without one (a NUL in every second byte).
+  std::string bare, le32, be32;
+  for (char c : std::string("[Sound]\r\nVolume = 20\r\n")) {
+    bare += std::string(1, c) + '\0';
+    le32 += std::string(1, c) + std::string(3, '\0');
+    be32 += std::string(3, '\0') + std::string(1, c);
+  }
+  // With its byte-order mark and without one (a NUL in every second byte;
+  // UTF-32: three in every four).
+  const char* const kUtf16 = "UTF-16 (little-endian) text, which this program does not read";
   const struct {
     const char* file;
     std::string text;
-  } cases[] = {{"config.ini", "\xFF\xFE" + bare}, {"bare.ini", bare}};
+    const char* reason;
+  } cases[] = {{"config.ini", "\xFF\xFE" + bare, kUtf16},
+               {"bare.ini", bare, kUtf16},
+               {"le32.ini", le32, "UTF-32 (little-endian) text, which this program does not read"},
+               {"be32.ini", be32, "UTF-32 (big-endian) text, which this program does not read"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     const std::string file = c.file;
@@ -944,7 +954,7 @@ TEST_F(Config, AUtf16FileIsNamedOnceAndNeverRewritten) {
     testing::internal::CaptureStderr();
     config_load(c.file);
     reload_keymap_section(c.file);
-    const std::string reason = "UTF-16 (little-endian) text, which this program does not read";
+    const std::string reason = c.reason;
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               file + ": " + reason + "; its settings are not read, and it is left as it is\n");
     g_host_settings.volume = 50;

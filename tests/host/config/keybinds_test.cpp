@@ -2,6 +2,8 @@
 #include <cstring>
 #include <vector>
 
+#include "host/base/host_keys.h"
+#include "host/config/host_config.h"
 #include "host/config/keybinds.h"
 #include "runtime/file/atomic_file.h"
 #include "tests/host/host_test_util.h"
@@ -94,6 +96,37 @@ TEST_F(Keybinds, ByteOrderMarkAndUnknownKeys) {
   EXPECT_EQ(keybinds_get(1, 9), 0);
   EXPECT_EQ(keybinds_get(1, 10), 0);
   EXPECT_EQ(err, path("keybinds.ini") + ":3: Can't parse 'down' = 'Wx' (no key named 'Wx'); using None\n");
+}
+
+// A play key a hotkey has too (A on PauseDimmed's P) is named with one
+// line at the reading and presses its button only; for a player who does
+// not play from the keyboard the hotkey keeps it; a chord on the key is
+// no clash.
+TEST_F(Keybinds, APlayKeyOnAHotkeysKeyIsNamedAndPressesItsButtonOnly) {
+  host_key_names_set(nullptr);
+  const struct {
+    const char* source;  // SourceP1
+    const char* line;
+    int action;          // of P unmodified
+  } cases[] = {
+      {"1", ": key 'P' is bound to both player 1's a and the hotkey PauseDimmed; it presses a only\n", 0},
+      {"2", "", 68},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    write(path("config.ini"), std::string("[Sound]\nEnableAudio = 0\n[Controller]\nSourceP1 = ") + c.source +
+                                  "\n[KeyMap]\nPauseDimmed = p\nPause = Shift+p\n");
+    write(path("keybinds.ini"), "[player1]\na = P\n");
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    config_load(path("config.ini").c_str());
+    keybinds_load_file(path("keybinds.ini").c_str());
+    const std::string err = testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(err, c.line[0] ? path("keybinds.ini") + c.line : "");
+    EXPECT_EQ(keymap_lookup(host_key_from_name("p"), 0), c.action);
+    EXPECT_EQ(keymap_lookup(host_key_from_name("p"), 0x0001), 67) << "Shift+P stays the pause";
+  }
 }
 
 // Each line end config.ini takes, a mark before the first line or not:

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "host/base/overlay.h"
+#include "host/config/keybinds.h"
 #include "host/ui/hud.h"
 #include "runtime/file/atomic_file.h"
 #include "tests/replay/write_fault_drill.h"
@@ -572,6 +573,30 @@ TEST_F(SaveMenu, CanvasRows) {
 // that cannot be looked at (as a pulled stick's, here a link to itself), is
 // shown as unusable with what it is, never as a saved or a new slot, and
 // loading it names the reason without handing it to the loader.
+// The key line names the keys that act now: player 1's keys of A (load),
+// X (save) and up and down (the slot) as rebound, the menu's own Escape
+// and Q; an unbound button's part is left out.
+TEST_F(SaveMenu, TheKeyLineNamesTheKeysRebound) {
+  const struct {
+    int key_index;
+    int32_t code;
+    const char* line;
+  } cases[] = {
+      {0, 14, "KEYS: ARROWS SLOT  K LOAD  S SAVE  ESC BACK  Q QUICK"},       // A: X to K
+      {2, 13, "KEYS: ARROWS SLOT  K LOAD  J SAVE  ESC BACK  Q QUICK"},       // X: S to J
+      {8, 26, "KEYS: W DOWN SLOT  K LOAD  J SAVE  ESC BACK  Q QUICK"},       // up: W
+      {0, 0, "KEYS: W DOWN SLOT  J SAVE  ESC BACK  Q QUICK"},                // A unbound
+  };
+  for (const auto& c : cases) {
+    keybinds_set(1, c.key_index, c.code);
+    ASSERT_TRUE(state_menu_open(0));
+    const uint32_t* canvas = state_menu_canvas(nullptr, nullptr);
+    expect_text(canvas, 20, 422, c.line, 0xFFB8BDC8u, 0xFF171B25u, "help");
+    state_menu_close();
+  }
+  keybinds_restore_defaults(1);
+}
+
 TEST_F(SaveMenu, ASlotThatIsNotARegularFileIsShownUnusableAndRefused) {
   struct Case {
     const char* what;

@@ -397,23 +397,34 @@ TEST_F(WindowIni, ReadsWhatOtherEditorsSaved) {
     EXPECT_EQ(w, 900);
     EXPECT_EQ(h, 700);
   }
-  std::string utf16 = "\xFF\xFE";
-  for (char c : std::string("logical_width=900\r\nlogical_height=700\r\n")) utf16 += {c, '\0'};
-  write_file(path("launcher-window.ini"), utf16);
-  testing::internal::CaptureStderr();
-  int w = 0, h = 0;
-  EXPECT_FALSE(launcher_window_ini_read(path("launcher-window.ini").c_str(), &w, &h));
-  EXPECT_FALSE(launcher_window_ini_read(path("launcher-window.ini").c_str(), &w, &h));
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "[launcher] " + path("launcher-window.ini") +
-                                                        ": UTF-16 (little-endian) text, which this program does not read\n");
-  EXPECT_EQ(w, 1100);
-  // Never replaced by the default size it could not read.
-  EXPECT_FALSE(launcher_window_ini_write(path("launcher-window.ini").c_str(), 1100, 880));
-  EXPECT_EQ(read_file(path("launcher-window.ini")), utf16);
+  std::string utf16 = "\xFF\xFE", le32, be32;
+  for (char c : std::string("logical_width=900\r\nlogical_height=700\r\n")) {
+    utf16 += {c, '\0'};
+    le32 += {c, '\0', '\0', '\0'};
+    be32 += {'\0', '\0', '\0', c};
+  }
+  // UTF-32 without a mark alike.
+  const std::pair<std::string, const char*> wide[] = {
+      {utf16, "UTF-16 (little-endian)"}, {le32, "UTF-32 (little-endian)"}, {be32, "UTF-32 (big-endian)"}};
+  for (const auto& [bytes, encoding] : wide) {
+    // Each its own file: a file's refusal is named once.
+    const std::string file = path(std::string(encoding).substr(0, 6) + (bytes[0] ? "le" : "be") + "-window.ini");
+    write_file(file, bytes);
+    testing::internal::CaptureStderr();
+    int w = 0, h = 0;
+    EXPECT_FALSE(launcher_window_ini_read(file.c_str(), &w, &h));
+    EXPECT_FALSE(launcher_window_ini_read(file.c_str(), &w, &h));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "[launcher] " + file + ": " + encoding + " text, which this program does not read\n");
+    EXPECT_EQ(w, 1100);
+    // Never replaced by the default size it could not read.
+    EXPECT_FALSE(launcher_window_ini_write(file.c_str(), 1100, 880));
+    EXPECT_EQ(read_file(file), bytes);
+  }
 }
 
 // A file is rewritten only when the size changed, and then in its own mark
-// and line end.
+// and line end, with every line but the sizes' kept.
 TEST_F(WindowIni, RewritesOnlyAChangedSizeInTheFilesOwnForm) {
   struct Case {
     const char* before;
@@ -427,6 +438,14 @@ TEST_F(WindowIni, RewritesOnlyAChangedSizeInTheFilesOwnForm) {
        "\xEF\xBB\xBF# Launcher dimensions in logical UI units.\rlogical_width=1000\rlogical_height=700\r"},
       {"logical_width=900\r\nlogical_height=700\r\n", 900, 800,
        "# Launcher dimensions in logical UI units.\r\nlogical_width=900\r\nlogical_height=800\r\n"},
+      // The user's own lines and a newer release's key stay where they are.
+      {"\xEF\xBB\xBF# Launcher dimensions in logical UI units.\r\n# my window\r\nlogical_width=900\r\n"
+       "; second monitor: 1400\r\nlogical_height = 700\r\nlauncher_scale=2",
+       1400, 700,
+       "\xEF\xBB\xBF# Launcher dimensions in logical UI units.\r\n# my window\r\nlogical_width=1400\r\n"
+       "; second monitor: 1400\r\nlogical_height=700\r\nlauncher_scale=2"},
+      {"# my window\nlogical_height=700", 1000, 800,
+       "# Launcher dimensions in logical UI units.\n# my window\nlogical_height=800\nlogical_width=1000\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.before);

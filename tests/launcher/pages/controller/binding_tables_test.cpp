@@ -1,5 +1,6 @@
 // The binding grid, its auto-map series (the machine alone and drawn) and
 // the PlayStation tables on a headless page.
+#include <SDL3/SDL_scancode.h>
 #include <gtest/gtest.h>
 
 #include <set>
@@ -36,6 +37,27 @@ class BindingTables : public ControllerPagesDir {
   static inline std::vector<std::vector<int>> g_cleared;
   LauncherInputOps ops_{};
 };
+
+// A key chosen for a button that a hotkey had is named on the page with
+// the hotkey as the Hotkeys tab names it, the player's only word that it no
+// longer fires; the next key chosen, one no hotkey has, takes the line away.
+TEST_F(BindingTables, AKeyTakenFromAHotkeyIsNamedOnThePage) {
+  write(path("config.ini"), "[KeyMap]\nPauseDimmed = p\nDisplayPerf = p, F3\n");
+  PartsModel s;
+  load(s.m);
+  PartsPage page;
+  auto body = [&] { draw_binding_tables(s.m, &parts_theme()); };
+  testing::internal::CaptureStderr();
+  set_key_bind(s.m, 1, 4, SDL_SCANCODE_P);  // button A
+  testing::internal::GetCapturedStderr();
+  page.frames(2, body);
+  EXPECT_TRUE(page.drew("The key 'P' now plays a button; the hotkeys Pause (dimmed), FPS readout no longer have "
+                        "it (Settings, Hotkeys)"))
+      << page.text();
+  set_key_bind(s.m, 1, 5, SDL_SCANCODE_L);
+  page.frames(2, body);
+  EXPECT_FALSE(page.drew("now plays a button")) << page.text();
+}
 
 // SNES buttons row by row in the grid.
 const int kSnesRows[4][3] = {{0, 4, 8}, {1, 5, 9}, {2, 6, 10}, {3, 7, 11}};

@@ -1,6 +1,8 @@
 // host-test that holds a key down through the X server's test extension, or
 // a button of an SDL virtual gamepad, from field REBIND_PRESS_FIELD on:
-// REBIND_PRESS_KEY names an X key ("x"), REBIND_PRESS_PAD a button number.
+// REBIND_PRESS_KEY names an X key ("x") or a chord pressed in its order
+// ("Alt_L+w"), "@N" the key of X key code N (a US place a layout gives no
+// Latin letter), REBIND_PRESS_PAD a button number.
 // A key pushed as an SDL event would not change the keyboard state the
 // host reads; the X server's press does.
 #include <SDL3/SDL.h>
@@ -8,6 +10,8 @@
 #include <X11/extensions/XTest.h>
 #include <stdio.h>
 #include <stdlib.h>
+
+#include <string>
 
 #include "host/loop/host_main.h"
 #include "host/loop/host_test_setup.h"
@@ -30,8 +34,16 @@ void press_key(const char* name) {
   XSetErrorHandler(ignore_x_error);
   const Window w = (Window)SDL_GetNumberProperty(SDL_GetWindowProperties(g_window), SDL_PROP_WINDOW_X11_WINDOW_NUMBER, 0);
   if (w) XSetInputFocus(d, w, RevertToParent, CurrentTime);
-  XTestFakeKeyEvent(d, XKeysymToKeycode(d, XStringToKeysym(name)), True, 0);
-  XSync(d, False);
+  const std::string chord = name;
+  for (size_t at = 0; at <= chord.size();) {
+    const size_t plus = chord.find('+', at);
+    const std::string keysym = chord.substr(at, plus == std::string::npos ? std::string::npos : plus - at);
+    const unsigned code = keysym[0] == '@' ? (unsigned)atoi(keysym.c_str() + 1)
+                                           : XKeysymToKeycode(d, XStringToKeysym(keysym.c_str()));
+    XTestFakeKeyEvent(d, code, True, 0);
+    XSync(d, False);
+    at = plus == std::string::npos ? chord.size() + 1 : plus + 1;
+  }
   XCloseDisplay(d);  // the key stays down: nothing releases it before the run ends
   fprintf(stderr, "rebind host: key %s down at field %u\n", name, g_field);
 }

@@ -12,6 +12,7 @@
 #include "input/model.h"
 #include "input/profile_backends.h"
 #include "launcher/pages/parts/kb_profile_bar.h"
+#include "launcher/ui/escape_key.h"
 #include "launcher/ui/kb_profile_status.h"
 #include "tests/launcher/pages/page_parts_fixture.h"
 #include "tests/launcher/pages/page_parts_models.h"
@@ -82,6 +83,36 @@ TEST_F(ProfileBar, SavedNameLosesItsBlanksAndTheListIsRefilledNextFrame) {
   bool warn = true;
   EXPECT_STREQ(kb_profile_status_line(&warn), "Profile saved: Racing");
   EXPECT_FALSE(warn);
+}
+
+// One Escape or one press of the pad's B answers "Save keyboard profile",
+// whose name field holds the keyboard from the moment it opens, as it
+// answers every other dialog; nothing is saved.
+TEST_F(ProfileBar, OneEscapeOrOneBClosesTheSaveDialog) {
+  const std::function<void()> page = [this] {
+    escape_key_frame_begin();
+    body_();
+    escape_key_frame_end();
+  };
+  ImGuiIO& io = ImGui::GetIO();
+  io.BackendFlags |= ImGuiBackendFlags_HasGamepad;
+  io.ConfigFlags |= ImGuiConfigFlags_NavEnableGamepad;
+  for (const ImGuiKey cancel : {ImGuiKey_Escape, ImGuiKey_GamepadFaceRight}) {
+    SCOPED_TRACE(ImGui::GetKeyName(cancel));
+    page_.click("Save as...", page);
+    ASSERT_TRUE(dialog_open("Save keyboard profile"));
+    ImGui::GetIO().AddInputCharactersUTF8("Racing");
+    page_.frames(2, page);
+    ASSERT_TRUE(ImGui::GetIO().WantTextInput) << "the name field is being edited";
+    ImGui::GetIO().AddKeyEvent(cancel, true);
+    page_.frame(page);
+    ImGui::GetIO().AddKeyEvent(cancel, false);
+    page_.frames(2, page);
+    EXPECT_FALSE(dialog_open("Save keyboard profile"));
+    EXPECT_FALSE(stored("Racing"));
+  }
+  io.BackendFlags &= ~ImGuiBackendFlags_HasGamepad;
+  io.ConfigFlags &= ~ImGuiConfigFlags_NavEnableGamepad;
 }
 
 // A save that cannot be written says why in the dialog, which stays open,
