@@ -18,6 +18,7 @@
 #include "host/base/host_paths.h"
 #include "runtime/file/user_folder.h"
 #include "host_test_util.h"
+#include "small_filesystem.h"
 #include "tests/support/full_disk.h"
 
 namespace {
@@ -475,6 +476,31 @@ TEST_F(Paths, AFullFolderOfTheUsersOwnStaysTheWorkingFolder) {
         return "";
       },
       "nr_inodes=8,mode=0755"));
+}
+
+// A disk whose blocks are taken but whose inodes are not (an empty file
+// still fits, as on exFAT or ext4) is full when the free space it reports is
+// less than a battery save needs, and not when a save fits.
+TEST_F(Paths, AFolderWithoutRoomForABatterySaveIsFullByItsFreeSpace) {
+  struct Case {
+    long long room;
+    bool full;
+  };
+  for (const Case& c : {Case{0, true}, Case{16 * 1024, true}, Case{(long long)HOST_BATTERY_SAVE_ROOM + 8192, false}}) {
+    SCOPED_TRACE(c.room);
+    EXPECT_FULL_DISK_OK(full_disk::run(
+        path("disk"), 256 * 1024,
+        [&](const std::string& disk) -> std::string {
+          if (small_fs::fill_leaving(disk, c.room) > c.room) return "could not fill the disk";
+          const int fd = open((disk + "/empty").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+          if (fd < 0) return std::string("an empty file did not fit: ") + strerror(errno);
+          close(fd);
+          if (folder_full(disk.c_str()) != c.full) return c.full ? "not seen as full" : "seen as full";
+          if (c.full && errno != ENOSPC) return std::string("the reason is ") + strerror(errno);
+          if (!folder_writable(disk.c_str())) return "not writable";
+          return "";
+        }));
+  }
 }
 
 TEST_F(Paths, UpwardSearchForConfig) {
