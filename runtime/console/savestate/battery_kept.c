@@ -40,10 +40,13 @@ static bool absolute_folder(const char* save_folder, char* out, size_t size) {
   return n > 0 && (size_t)n < size;
 }
 
+bool battery_kept_absolute(const char* save_folder, char* out, size_t size) {
+  return save_folder && save_folder[0] && absolute_folder(save_folder, out, size);
+}
+
 bool battery_kept_folder_of(const char* save_folder, char* out, size_t size) {
   char absolute[BATTERY_KEPT_PATH_SIZE];
-  if (!g_folder[0] || !save_folder || !save_folder[0] || !absolute_folder(save_folder, absolute, sizeof absolute))
-    return false;
+  if (!g_folder[0] || !battery_kept_absolute(save_folder, absolute, sizeof absolute)) return false;
   uint8_t digest[32];
   sha256_buffer(absolute, strlen(absolute), digest);
   char key[17];
@@ -78,6 +81,19 @@ int battery_kept_newest(const char* save_path, char* out, size_t size) {
       if (out) snprintf(out, size, "%s", copy);
     }
   return count;
+}
+
+void battery_kept_tidy(const char* copies) {
+  char path[BATTERY_KEPT_PATH_SIZE + 32];
+  uint64_t bytes = 0;
+  for (int n = 1; n <= BATTERY_KEPT_MOST; ++n)
+    if (battery_kept_copy_name(copies, n, path, sizeof path) && regular_file_size(path, &bytes) == REGULAR_FILE_OK)
+      return;
+  static const char* const kRecords[] = {"image.sha256", "folder"};
+  for (size_t i = 0; i < sizeof kRecords / sizeof kRecords[0]; ++i)
+    if (snprintf(path, sizeof path, "%s/%s", copies, kRecords[i]) < (int)sizeof path) remove(path);
+  // rmdir takes only an empty folder, so nothing else goes.
+  if (rmdir(copies) == 0) rmdir(g_folder);
 }
 
 bool battery_kept_is_older(const char* copy, const char* save) {
@@ -118,10 +134,9 @@ bool battery_kept_take(const char* save_path, char* said, size_t said_size) {
     return false;
   }
   remove(copy);
-  // The folders it leaves empty go; rmdir takes only an empty one.
   char* cut = strrchr(copy, '/');
   if (cut) *cut = 0;
-  if (rmdir(copy) == 0) rmdir(g_folder);
+  battery_kept_tidy(copy);
   if (had)
     snprintf(said, said_size, "Took the kept save as %s; the save it replaced is kept as %s.", save_path, bak);
   else

@@ -2,10 +2,12 @@
  * battery_rescue.h). */
 #include "runtime/console/savestate/battery_rescue.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "runtime/console/savestate/battery_kept.h"
@@ -16,8 +18,98 @@
 
 /* The copies' folder for the save folder settled last; "" none. */
 static char g_copy_folder[BATTERY_KEPT_PATH_SIZE];
+/* That save folder's absolute path, and the image's SHA-256 in hex ("" when
+ * not given): each copies' folder records both, so a stick mounted back at
+ * another place finds its copies by the image. */
+static char g_absolute[BATTERY_KEPT_PATH_SIZE];
+static char g_image[65];
 
 void battery_rescue_set_folder(const char* folder) { battery_kept_set_folder(folder); }
+
+void battery_rescue_set_image(const uint8_t digest[32]) {
+  g_image[0] = 0;
+  if (digest)
+    for (int i = 0; i < 32; ++i) snprintf(g_image + 2 * i, 3, "%02x", digest[i]);
+}
+
+/* A record beside the copies: "<copies>/<name>". */
+static bool record_path(const char* copies, const char* name, char* out, size_t size) {
+  const int n = snprintf(out, size, "%s/%s", copies, name);
+  return n > 0 && (size_t)n < size;
+}
+
+/* The record's text, its line end dropped; "" when it cannot be read. */
+static void read_record(const char* copies, const char* name, char* out, size_t size) {
+  char path[BATTERY_KEPT_PATH_SIZE + 32];
+  uint8_t* bytes = NULL;
+  uint64_t n = 0;
+  out[0] = 0;
+  if (record_path(copies, name, path, sizeof path) && regular_file_read(path, size - 1, &bytes, &n) == REGULAR_FILE_OK) {
+    while (n && (bytes[n - 1] == '\n' || bytes[n - 1] == '\r')) --n;
+    memcpy(out, bytes, (size_t)n);
+    out[n] = 0;
+  }
+  free(bytes);
+}
+
+static void write_records(void) {
+  char path[BATTERY_KEPT_PATH_SIZE + 32];
+  if (g_image[0] && record_path(g_copy_folder, "image.sha256", path, sizeof path))
+    atomic_file_write(path, g_image, strlen(g_image));
+  if (g_absolute[0] && record_path(g_copy_folder, "folder", path, sizeof path))
+    atomic_file_write(path, g_absolute, strlen(g_absolute));
+}
+
+/* The first free copy name in the copies' folder settled last. */
+static bool free_copy_name(char* copy, size_t size) {
+  uint64_t bytes = 0;
+  for (int n = 1; n <= BATTERY_KEPT_MOST; ++n)
+    if (battery_kept_copy_name(g_copy_folder, n, copy, size) && regular_file_size(copy, &bytes) != REGULAR_FILE_OK)
+      return true;
+  return false;
+}
+
+/* Copies kept for this image under another folder's path: one whose folder
+ * is still there (another stick, another place) is only named; one whose
+ * folder is gone (this stick, mounted back at another place) comes here,
+ * under free names, so it is named and taken as this folder's own. */
+static void settle_by_image(const char* save_folder) {
+  DIR* d = g_image[0] ? opendir(battery_kept_folder()) : NULL;
+  if (!d) return;
+  struct dirent* e;
+  while ((e = readdir(d)) != NULL) {
+    char other[BATTERY_KEPT_PATH_SIZE], image[80], folder[BATTERY_KEPT_PATH_SIZE];
+    if (e->d_name[0] == '.' || snprintf(other, sizeof other, "%s/%s", battery_kept_folder(), e->d_name) >=
+                                   (int)sizeof other || strcmp(other, g_copy_folder) == 0)
+      continue;
+    read_record(other, "image.sha256", image, sizeof image);
+    if (strcmp(image, g_image) != 0) continue;
+    read_record(other, "folder", folder, sizeof folder);
+    struct stat st;
+    const bool elsewhere = folder[0] && stat(folder, &st) == 0;
+    bool moved = false;
+    for (int n = 1; n <= BATTERY_KEPT_MOST; ++n) {
+      char copy[BATTERY_KEPT_PATH_SIZE], here[BATTERY_KEPT_PATH_SIZE];
+      uint64_t bytes = 0;
+      if (!battery_kept_copy_name(other, n, copy, sizeof copy) || regular_file_size(copy, &bytes) != REGULAR_FILE_OK)
+        continue;
+      if (elsewhere) {
+        saves_tell("[saves] A battery save of this image that %s could not take is kept as %s", folder, copy);
+        continue;
+      }
+      char failed[BATTERY_KEPT_PATH_SIZE];
+      if (folders_make(g_copy_folder, 0700, failed, sizeof failed) && free_copy_name(here, sizeof here) &&
+          link(copy, here) == 0) {
+        remove(copy);
+        moved = true;
+      }
+    }
+    if (moved) write_records();
+    if (!elsewhere) battery_kept_tidy(other);
+  }
+  closedir(d);
+  (void)save_folder;
+}
 
 static bool same_bytes(const char* a, const char* b) {
   uint8_t *x = NULL, *y = NULL;
@@ -31,18 +123,15 @@ static bool same_bytes(const char* a, const char* b) {
   return same;
 }
 
-/* A copy taken leaves no empty folder behind: its own, then the one all
- * copies go to. rmdir takes only an empty folder, so nothing else goes. */
-static void remove_empty_folders(void) {
-  if (rmdir(g_copy_folder) == 0) rmdir(battery_kept_folder());
-}
 
 void battery_rescue_settle(const char* save_folder, const char* save_path, const char* loaded) {
-  g_copy_folder[0] = 0;
-  if (!battery_kept_folder_of(save_folder, g_copy_folder, sizeof g_copy_folder)) {
-    g_copy_folder[0] = 0;
+  g_copy_folder[0] = g_absolute[0] = 0;
+  if (!battery_kept_folder_of(save_folder, g_copy_folder, sizeof g_copy_folder) ||
+      !battery_kept_absolute(save_folder, g_absolute, sizeof g_absolute)) {
+    g_copy_folder[0] = g_absolute[0] = 0;
     return;
   }
+  settle_by_image(save_folder);
   const char* save = save_path && save_path[0] ? save_path : save_folder;
   char copy[BATTERY_KEPT_PATH_SIZE], legacy[BATTERY_KEPT_PATH_SIZE + 16];
   uint64_t size = 0;
@@ -76,7 +165,8 @@ void battery_rescue_settle(const char* save_folder, const char* save_path, const
                  "the kept save\" in the launcher's Save row to play on from it (%s is then kept as its backup)",
                  save_folder, copy, save);
   }
-  remove_empty_folders();
+  // A copy taken leaves no empty folder behind.
+  battery_kept_tidy(g_copy_folder);
 }
 
 bool battery_rescue_keep(const uint8_t* bytes, size_t length, char* where, size_t where_size) {
@@ -106,6 +196,7 @@ bool battery_rescue_keep(const uint8_t* bytes, size_t length, char* where, size_
     snprintf(where, where_size, "%s could not be written (%s)", copy, strerror(errno));
     return false;
   }
+  write_records();
   snprintf(where, where_size, "%s", copy);
   return true;
 }

@@ -19,6 +19,12 @@ extern "C" {
 /* The folder copies go to (absolute); null or "": none is kept. */
 void battery_rescue_set_folder(const char* folder);
 
+/* The image's SHA-256, recorded beside the copies kept from here on and
+ * matched at each settle: copies of this image kept under a folder that is
+ * gone (its stick mounted back at another place) come to the folder
+ * settled, and those of a folder still there are named. */
+void battery_rescue_set_image(const uint8_t digest[32]);
+
 /* At the start: which folder this session's saves belong to (relative to
  * the working folder, or absolute), the path of its battery save and the
  * file the start loads it from (a recovered one, say). Each copy kept for

@@ -632,6 +632,7 @@ void battery_load(void) {
   }
   char bak[SAVE_SLOT_PATH_SIZE * 2];
   const char* from = recover_interrupted_publish(path, c->sramSize, bak);
+  battery_rescue_set_image(c->imageSha256);
   battery_rescue_settle(g_active, path, from);
   const long long size = file_size(from);
   if (size != (long long)c->sramSize && power_of_two_sram(size)) {

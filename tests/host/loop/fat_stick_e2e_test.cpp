@@ -28,6 +28,13 @@ class FatStick : public HostTempDir {
     return {"--config",      "t.ini",  "--capture-wav", path("game.wav"), "--capture-size",
             "256x224",       "--exit-at-frame", frames, path("game.sfc")};
   }
+  // The stick's settings and a first battery save there: "", else what is wrong.
+  std::string first_save(const std::string& stick, const std::vector<std::pair<std::string, const char*>>& env) {
+    write(stick + "/t.ini", entry_test_config());
+    const ChildResult first = run_child(HOST_TEST_EXE, args("3"), stick, env);
+    if (first.status != 0 || read(stick + "/saves/game/save.srm").empty()) return "no first save\n" + first.err;
+    return "";
+  }
 };
 
 TEST_F(FatStick, AnImageNamedWithACharacterFatRefusesKeepsItsSave) {
@@ -100,9 +107,7 @@ TEST_F(FatStick, APulledStickHasTheSessionsSaveKeptInTheDataFolder) {
   const std::vector<std::pair<std::string, const char*>> env = {{"HOME", home.c_str()}, {"XDG_DATA_HOME", nullptr}};
   EXPECT_FULL_DISK_OK(fuse_fat::run(path("stick.img"), path("stick"),
                                     [&](const std::string& stick, const fuse_fat::Pull& pull) -> std::string {
-    write(stick + "/t.ini", entry_test_config());
-    const ChildResult first = run_child(HOST_TEST_EXE, args("3"), stick, env);
-    if (first.status != 0 || read(stick + "/saves/game/save.srm").empty()) return "no first save\n" + first.err;
+    if (const std::string wrong = first_save(stick, env); !wrong.empty()) return wrong;
     const pid_t pid = start_playing(stick, env, args("3000"), out, err);
     if (pid < 0) return "the game never ran\n" + read(err);
     pull();
@@ -131,9 +136,7 @@ TEST_F(FatStick, EverySessionOfAPulledStickIsKeptAndNamedOnceItIsBack) {
   EXPECT_FULL_DISK_OK(fuse_fat::run(path("stick.img"), path("stick"),
                                     [&](const std::string& stick, const fuse_fat::Pull& pull,
                                         const fuse_fat::PutBack& put_back) -> std::string {
-    write(stick + "/t.ini", entry_test_config());
-    const ChildResult first = run_child(HOST_TEST_EXE, args("3"), stick, env);
-    if (first.status != 0 || read(stick + "/saves/game/save.srm").empty()) return "no first save\n" + first.err;
+    if (const std::string wrong = first_save(stick, env); !wrong.empty()) return wrong;
     std::vector<std::string> copies;
     for (int session = 0; session < 2; ++session) {
       const pid_t pid = start_playing(stick, env, args("3000"), out, err);
@@ -158,15 +161,43 @@ TEST_F(FatStick, EverySessionOfAPulledStickIsKeptAndNamedOnceItIsBack) {
   }));
 }
 
+// The stick pulled while the game runs and put back at another place: the
+// start there finds the session's copy by the image, names it as this
+// folder's own and offers to take it.
+TEST_F(FatStick, AKeptSaveIsFoundWhenTheStickIsBackAtAnotherPlace) {
+  const std::string home = path("home"), out = path("moved.out"), err = path("moved.err");
+  const std::vector<std::pair<std::string, const char*>> env = {{"HOME", home.c_str()}, {"XDG_DATA_HOME", nullptr}};
+  EXPECT_FULL_DISK_OK(fuse_fat::run(path("stick.img"), path("stick"),
+                                    [&](const std::string& stick, const fuse_fat::Pull& pull,
+                                        const fuse_fat::PutBack& put_back) -> std::string {
+    if (const std::string wrong = first_save(stick, env); !wrong.empty()) return wrong;
+    const pid_t pid = start_playing(stick, env, args("3000"), out, err);
+    if (pid < 0) return "the game never ran\n" + read(err);
+    pull();
+    child_wait(pid, 120000);
+    const std::string copy = after(read(out), "this session's is kept as ");
+    if (copy.empty()) return "no copy named\n" + read(out);
+    const std::string moved = path("LABEL1");
+    if (!put_back(moved)) return "the stick did not come back";
+    const ChildResult back = run_child(HOST_TEST_EXE, args("3"), moved, env);
+    const std::string named = after(back.out, "[saves] The battery save of a session that saves/game could not take is "
+                                              "kept as ");
+    if (named.empty()) return "the copy is not named at the other place\n" + back.out;
+    const std::string found = named.substr(0, named.find(';'));
+    if (found == copy || read(found).empty() || read(found)[0] != 2)
+      return "the copy found is " + found + " (kept as " + copy + ")";
+    if (named.find("Play on from the kept save") == std::string::npos) return "nothing offers it: " + named;
+    return "";
+  }));
+}
+
 // The stick turns read-only while the game runs: the exit keeps the earlier
 // save there and this session's in the data folder, and says both.
 TEST_F(FatStick, AStickTurnedReadOnlyDuringPlayHasTheSessionsSaveKept) {
   const std::string home = path("home"), out = path("ro.out"), err = path("ro.err");
   const std::vector<std::pair<std::string, const char*>> env = {{"HOME", home.c_str()}, {"XDG_DATA_HOME", nullptr}};
   EXPECT_FULL_DISK_OK(fuse_fat::run(path("stick.img"), path("stick"), [&](const std::string& stick) -> std::string {
-    write(stick + "/t.ini", entry_test_config());
-    const ChildResult first = run_child(HOST_TEST_EXE, args("3"), stick, env);
-    if (first.status != 0 || read(stick + "/saves/game/save.srm").empty()) return "no first save\n" + first.err;
+    if (const std::string wrong = first_save(stick, env); !wrong.empty()) return wrong;
     const pid_t pid = start_playing(stick, env, args("100000"), out, err);
     if (pid < 0) return "the game never ran\n" + read(err);
     const bool locked = mount(nullptr, stick.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
