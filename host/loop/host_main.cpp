@@ -324,8 +324,8 @@ int launcher_decision(const GameDescriptor* d, const char* cli_image, const char
   // back at its place is entered again, and one still gone is named (the
   // launcher asked before playing without its saves).
   if (const int unseen = working_folder_return(folder, sizeof folder))
-    write_failure_tell("The working folder '%s' cannot be looked at (%s): the game starts with fresh SRAM and the "
-                       "default settings, and its battery save is kept in the data folder",
+    write_failure_tell("The working folder '%s' cannot be looked at (%s): the game starts with fresh SRAM, and its "
+                       "battery save is kept in the data folder",
                        folder, strerror(unseen));
   rom_cfg_write(result);
   snprintf(g_host.rom_path, sizeof g_host.rom_path, "%s", result);

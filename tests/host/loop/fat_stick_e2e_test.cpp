@@ -191,6 +191,62 @@ TEST_F(FatStick, AKeptSaveIsFoundWhenTheStickIsBackAtAnotherPlace) {
   }));
 }
 
+// The stick pulled while the launcher is open: PLAY then asks before playing
+// without the stick's saves; put back at its place, PLAY uses the stick
+// again: the game plays on from its save and writes the next one there.
+TEST_F(FatStick, PlayAfterAPullAsksAndAfterAPutBackUsesTheStick) {
+  const std::string home = path("home"), out = path("launcher.out"), err = path("launcher.err");
+  const std::string shot = path("open.png");
+  const char* display = getenv("DISPLAY");
+  if (!display || !display[0]) GTEST_SKIP() << "no X display for the launcher's window";
+  for (const bool back : {false, true}) {
+    SCOPED_TRACE(back ? "put back" : "pulled");
+    std::remove(shot.c_str());
+    const std::string script = "wait:2;shot:" + shot + ";wait:120;play;wait:100000;quit";
+    const std::vector<std::pair<std::string, const char*>> env = {
+        {"HOME", home.c_str()},          {"XDG_DATA_HOME", nullptr},         {"SDL_VIDEODRIVER", nullptr},
+        {"QUILLON_NO_LAUNCHER", nullptr}, {"SDL_VIDEO_DRIVER", "x11"},        {"KVT_FORCE_USABLE_BOUNDS", "1280x1024"},
+        {"KVT_SMOKE_FRAMES", "0"},       {"QUILLON_WINDOW_HIDDEN", "1"},     {"KVT_SCRIPT", script.c_str()},
+        {"ASAN_OPTIONS", "detect_leaks=0"}};
+    const std::vector<std::string> launcher = {"--config", "t.ini", "--exit-at-frame", "3", "--launcher",
+                                               path("game.sfc")};
+    EXPECT_FULL_DISK_OK(fuse_fat::run(path("stick.img"), path("stick"),
+                                      [&](const std::string& stick, const fuse_fat::Pull& pull,
+                                          const fuse_fat::PutBack& put_back) -> std::string {
+      if (const std::string wrong = first_save(stick, env); !wrong.empty()) return wrong;
+      std::remove(out.c_str());
+      std::remove(err.c_str());
+      const pid_t pid = fork();
+      if (pid == 0) {
+        child_prepare(stick, env);
+        if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr)) _exit(121);
+        child_exec(HOST_TEST_EXE, launcher);
+      }
+      for (int i = 0; i < 3000 && !exists(shot); ++i) usleep(10000);
+      if (!exists(shot)) {
+        kill(pid, SIGKILL);
+        child_wait(pid, 10000);
+        return std::string(full_disk::kSkip) + "the launcher did not open here\n" + read(err);
+      }
+      if (back ? !put_back(stick) : (pull(), false)) return "the stick did not come back";
+      if (!back) {
+        for (int i = 0; i < 3000 && read(err).find("[dbg] Play ") == std::string::npos; ++i) usleep(10000);
+        kill(pid, SIGTERM);
+        child_wait(pid, 60000);
+        const std::string said = read(err);
+        if (said.find("[dbg] Play refused by the normal launch gate") == std::string::npos)
+          return "PLAY did not ask\n" + said;
+        return "";
+      }
+      const int st = child_wait(pid, 120000);
+      if (!WIFEXITED(st) || WEXITSTATUS(st) != 0) return "status " + std::to_string(st) + "\n" + read(out) + read(err);
+      const std::string save = read(stick + "/saves/game/save.srm");
+      if (save.empty() || save[0] != 2) return "the game did not play on from the stick's save\n" + read(out);
+      return "";
+    }));
+  }
+}
+
 // The stick turns read-only while the game runs: the exit keeps the earlier
 // save there and this session's in the data folder, and says both.
 TEST_F(FatStick, AStickTurnedReadOnlyDuringPlayHasTheSessionsSaveKept) {
