@@ -72,10 +72,9 @@ TEST_F(FatStick, AnImageNamedWithACharacterFatRefusesKeepsItsSave) {
   }));
 }
 
-// host-test started on the stick with its output in out and err, once it
-// plays (its process id), else -1.
-pid_t start_playing(const std::string& stick, const std::vector<std::pair<std::string, const char*>>& env,
-                    const std::vector<std::string>& args, const std::string& out, const std::string& err) {
+// host-test started on the stick with its output in out and err.
+pid_t start_host(const std::string& stick, const std::vector<std::pair<std::string, const char*>>& env,
+                 const std::vector<std::string>& args, const std::string& out, const std::string& err) {
   // An earlier run's lines are not this one's.
   std::remove(out.c_str());
   std::remove(err.c_str());
@@ -85,6 +84,13 @@ pid_t start_playing(const std::string& stick, const std::vector<std::pair<std::s
     if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr)) _exit(121);
     child_exec(HOST_TEST_EXE, args);
   }
+  return pid;
+}
+
+// The same, once it plays (its process id), else -1.
+pid_t start_playing(const std::string& stick, const std::vector<std::pair<std::string, const char*>>& env,
+                    const std::vector<std::string>& args, const std::string& out, const std::string& err) {
+  const pid_t pid = start_host(stick, env, args, out, err);
   for (int i = 0; i < 3000; ++i) {
     if (HostTempDir::read(err).find("entering main loop") != std::string::npos) return pid;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -214,14 +220,7 @@ TEST_F(FatStick, PlayAfterAPullAsksAndAfterAPutBackUsesTheStick) {
                                       [&](const std::string& stick, const fuse_fat::Pull& pull,
                                           const fuse_fat::PutBack& put_back) -> std::string {
       if (const std::string wrong = first_save(stick, env); !wrong.empty()) return wrong;
-      std::remove(out.c_str());
-      std::remove(err.c_str());
-      const pid_t pid = fork();
-      if (pid == 0) {
-        child_prepare(stick, env);
-        if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr)) _exit(121);
-        child_exec(HOST_TEST_EXE, launcher);
-      }
+      const pid_t pid = start_host(stick, env, launcher, out, err);
       for (int i = 0; i < 3000 && !exists(shot); ++i) usleep(10000);
       if (!exists(shot)) {
         kill(pid, SIGKILL);
