@@ -551,6 +551,51 @@ TEST_F(BatteryTest, EveryExitThatCannotWriteKeepsTheSessionsSaveUntilTaken) {
   std::filesystem::remove_all(data);
 }
 
+// A kept copy older than the save a start recovers by itself (an exit cut
+// between its two renames, the newer save left as the temporary file) is
+// named as older and never offered over the recovered one.
+TEST_F(BatteryTest, AKeptCopyOlderThanTheRecoveredSaveIsNamedAsOlder) {
+  const std::string data = dir + "_data";
+  battery_rescue_set_folder(data.c_str());
+  fill(0x11);
+  ASSERT_TRUE(battery_save());
+  battery_load();
+  ASSERT_EQ(mkdir((path + ".tmp").c_str(), 0755), 0);
+  fill(0x22);
+  ::testing::internal::CaptureStdout();
+  EXPECT_FALSE(battery_save());
+  const std::string copy = ::testing::internal::GetCapturedStdout();
+  rmdir((path + ".tmp").c_str());
+  const std::string kept = copy.substr(copy.find(" is kept as ") + 12, copy.rfind('.') - copy.find(" is kept as ") - 12);
+  ASSERT_EQ(read_file(kept), pattern(0x22)) << copy;
+  // The next session, cut as a crash cuts it after the save became the
+  // backup, before the new one took its name (no copy kept of that one).
+  battery_rescue_set_folder(nullptr);
+  battery_load();
+  fill(0x33);
+  g_crash_step = 4;
+  file_publish_set_fault(crash_at);
+  ::testing::internal::CaptureStdout();
+  EXPECT_FALSE(battery_save());
+  ::testing::internal::GetCapturedStdout();
+  file_publish_set_fault(nullptr);
+  ASSERT_EQ(read_file(path + ".tmp"), pattern(0x33));
+  battery_rescue_set_folder(data.c_str());
+  for (int start = 0; start < 2; ++start) {
+    ::testing::internal::CaptureStdout();
+    battery_load();
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(sram_bytes(), pattern(0x33));
+    EXPECT_NE(out.find("[saves] An older battery save of a session that " + dir + " could not take is kept as " + kept +
+                       "; " + path + " is newer and is the one played on\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("Play on from the kept save"), std::string::npos) << out;
+  }
+  battery_rescue_set_folder(nullptr);
+  std::filesystem::remove_all(data);
+}
+
 // A copy taken, moved away or found in the folder's own save, leaves no
 // empty folder behind in the data folder; anything still there stays (an
 // earlier release's second copy, "save.srm.bak", as a copy of its own).
