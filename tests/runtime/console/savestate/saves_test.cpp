@@ -219,6 +219,26 @@ class BatteryTest : public ::testing::Test {
     m.destroy();
   }
   void fill(uint8_t v) { std::memset(sram, v, size); }
+  // The data folder for kept saves, and a first save of 0x11 a start read.
+  void first_save_keeping_in(const std::string& data) {
+    battery_rescue_set_folder(data.c_str());
+    fill(0x11);
+    ASSERT_TRUE(battery_save());
+    battery_load();
+  }
+  // A session of v whose exit finds the folder refusing the save (a folder
+  // where the temporary file goes): the copy kept of it, "" when none.
+  std::string kept_session(uint8_t v) {
+    mkdir((path + ".tmp").c_str(), 0755);
+    fill(v);
+    ::testing::internal::CaptureStdout();
+    EXPECT_FALSE(battery_save());
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    rmdir((path + ".tmp").c_str());
+    const std::string said = "The battery save could not be written; the previous one is kept. This session's is kept as ";
+    const size_t at = out.find(said);
+    return at == std::string::npos ? "" : out.substr(at + said.size(), out.find(".\n", at) - at - said.size());
+  }
   Bytes sram_bytes() const { return Bytes(sram, sram + size); }
   Bytes pattern(uint8_t v) const { return Bytes(size, v); }
 
@@ -507,26 +527,14 @@ TEST_F(BatteryTest, AFolderThatCannotBeLookedAtKeepsTheSessionsSaveInTheDataFold
 // as the backup, the other then named as older, never offered over it.
 TEST_F(BatteryTest, EveryExitThatCannotWriteKeepsTheSessionsSaveUntilTaken) {
   const std::string data = dir + "_data";
-  battery_rescue_set_folder(data.c_str());
-  fill(0x11);
-  ASSERT_TRUE(battery_save());
-  battery_load();
-  ASSERT_EQ(mkdir((path + ".tmp").c_str(), 0755), 0);
+  first_save_keeping_in(data);
   std::vector<std::string> copies;
   for (uint8_t v : {0x22, 0x33}) {
-    fill(v);
-    ::testing::internal::CaptureStdout();
-    EXPECT_FALSE(battery_save());
-    const std::string out = ::testing::internal::GetCapturedStdout();
-    const std::string said = "The battery save could not be written; the previous one is kept. This session's is kept as ";
-    const size_t at = out.find(said);
-    ASSERT_NE(at, std::string::npos) << out;
-    copies.push_back(out.substr(at + said.size(), out.find(".\n", at) - at - said.size()));
+    copies.push_back(kept_session(v));
+    ASSERT_FALSE(copies.back().empty());
     EXPECT_EQ(read_file(copies.back()), pattern(v));
   }
-  ASSERT_EQ(copies.size(), 2u);
   EXPECT_NE(copies[0], copies[1]) << "a second session's copy replaced the first";
-  rmdir((path + ".tmp").c_str());
   ::testing::internal::CaptureStdout();
   battery_load();
   std::string out = ::testing::internal::GetCapturedStdout();
@@ -556,18 +564,9 @@ TEST_F(BatteryTest, EveryExitThatCannotWriteKeepsTheSessionsSaveUntilTaken) {
 // named as older and never offered over the recovered one.
 TEST_F(BatteryTest, AKeptCopyOlderThanTheRecoveredSaveIsNamedAsOlder) {
   const std::string data = dir + "_data";
-  battery_rescue_set_folder(data.c_str());
-  fill(0x11);
-  ASSERT_TRUE(battery_save());
-  battery_load();
-  ASSERT_EQ(mkdir((path + ".tmp").c_str(), 0755), 0);
-  fill(0x22);
-  ::testing::internal::CaptureStdout();
-  EXPECT_FALSE(battery_save());
-  const std::string copy = ::testing::internal::GetCapturedStdout();
-  rmdir((path + ".tmp").c_str());
-  const std::string kept = copy.substr(copy.find(" is kept as ") + 12, copy.rfind('.') - copy.find(" is kept as ") - 12);
-  ASSERT_EQ(read_file(kept), pattern(0x22)) << copy;
+  first_save_keeping_in(data);
+  const std::string kept = kept_session(0x22);
+  ASSERT_EQ(read_file(kept), pattern(0x22)) << kept;
   // The next session, cut as a crash cuts it after the save became the
   // backup, before the new one took its name (no copy kept of that one).
   battery_rescue_set_folder(nullptr);
