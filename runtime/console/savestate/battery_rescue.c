@@ -73,7 +73,7 @@ static bool free_copy_name(char* copy, size_t size) {
  * is still there (another stick, another place) is only named; one whose
  * folder is gone (this stick, mounted back at another place) comes here,
  * under free names, so it is named and taken as this folder's own. */
-static void settle_by_image(const char* save_folder) {
+static void settle_by_image(void) {
   DIR* d = g_image[0] ? opendir(battery_kept_folder()) : NULL;
   if (!d) return;
   struct dirent* e;
@@ -85,8 +85,10 @@ static void settle_by_image(const char* save_folder) {
     read_record(other, "image.sha256", image, sizeof image);
     if (strcmp(image, g_image) != 0) continue;
     read_record(other, "folder", folder, sizeof folder);
+    // Only a folder that is not there (not one that cannot be looked at
+    // now) is taken for gone.
     struct stat st;
-    const bool elsewhere = folder[0] && stat(folder, &st) == 0;
+    const bool elsewhere = folder[0] && (stat(folder, &st) == 0 || (errno != ENOENT && errno != ENOTDIR));
     bool moved = false;
     for (int n = 1; n <= BATTERY_KEPT_MOST; ++n) {
       char copy[BATTERY_KEPT_PATH_SIZE], here[BATTERY_KEPT_PATH_SIZE];
@@ -108,7 +110,6 @@ static void settle_by_image(const char* save_folder) {
     if (!elsewhere) battery_kept_tidy(other);
   }
   closedir(d);
-  (void)save_folder;
 }
 
 static bool same_bytes(const char* a, const char* b) {
@@ -123,7 +124,6 @@ static bool same_bytes(const char* a, const char* b) {
   return same;
 }
 
-
 void battery_rescue_settle(const char* save_folder, const char* save_path, const char* loaded) {
   g_copy_folder[0] = g_absolute[0] = 0;
   if (!battery_kept_folder_of(save_folder, g_copy_folder, sizeof g_copy_folder) ||
@@ -131,7 +131,7 @@ void battery_rescue_settle(const char* save_folder, const char* save_path, const
     g_copy_folder[0] = g_absolute[0] = 0;
     return;
   }
-  settle_by_image(save_folder);
+  settle_by_image();
   const char* save = save_path && save_path[0] ? save_path : save_folder;
   char copy[BATTERY_KEPT_PATH_SIZE], legacy[BATTERY_KEPT_PATH_SIZE + 16];
   uint64_t size = 0;
@@ -183,12 +183,7 @@ bool battery_rescue_keep(const uint8_t* bytes, size_t length, char* where, size_
   // A copy an earlier session kept and nobody took stays as it is: this
   // one takes the first free name.
   char copy[BATTERY_KEPT_PATH_SIZE];
-  uint64_t size = 0;
-  int n = 1;
-  while (n <= BATTERY_KEPT_MOST && battery_kept_copy_name(g_copy_folder, n, copy, sizeof copy) &&
-         regular_file_size(copy, &size) == REGULAR_FILE_OK)
-    ++n;
-  if (n > BATTERY_KEPT_MOST) {
+  if (!free_copy_name(copy, sizeof copy)) {
     snprintf(where, where_size, "%s already holds %d kept saves", g_copy_folder, BATTERY_KEPT_MOST);
     return false;
   }
