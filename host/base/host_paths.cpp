@@ -213,7 +213,9 @@ bool folder_full(const char* dir) {
   // An empty probe still fits where a save does not (a spare directory
   // entry, a free inode): the free space this user may fill is what counts.
   struct statvfs fs;
-  if (statvfs(dir, &fs) == 0 && fs.f_frsize && (unsigned long long)fs.f_bavail * fs.f_frsize < HOST_BATTERY_SAVE_ROOM) {
+  if (statvfs(dir, &fs) == 0 && fs.f_frsize &&
+      (unsigned long long)fs.f_bavail * fs.f_frsize <
+          (HOST_BATTERY_SAVE_ROOM + fs.f_frsize - 1) / fs.f_frsize * fs.f_frsize) {
     errno = ENOSPC;
     return true;
   }

@@ -508,14 +508,14 @@ TEST_F(Paths, AFullFolderOfTheUsersOwnStaysTheWorkingFolder) {
 }
 
 // A disk whose blocks are taken but whose inodes are not (an empty file
-// still fits, as on exFAT or ext4) is full when the free space it reports is
-// less than a battery save needs, and not when a save fits.
+// still fits, as on exFAT or ext4) is full when the free space it reports
+// holds no battery save, and not when a small game's save (2 KiB) fits.
 TEST_F(Paths, AFolderWithoutRoomForABatterySaveIsFullByItsFreeSpace) {
   struct Case {
     long long room;
     bool full;
   };
-  for (const Case& c : {Case{0, true}, Case{16 * 1024, true}, Case{(long long)HOST_BATTERY_SAVE_ROOM + 8192, false}}) {
+  for (const Case& c : {Case{0, true}, Case{4096, false}, Case{16 * 1024, false}}) {
     SCOPED_TRACE(c.room);
     EXPECT_FULL_DISK_OK(full_disk::run(
         path("disk"), 256 * 1024,
