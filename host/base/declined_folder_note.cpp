@@ -1,5 +1,7 @@
 #include "host/base/declined_folder_note.h"
 
+#include <sys/statvfs.h>
+
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -35,8 +37,18 @@ std::string without(const std::string& files, const std::string& name) {
   return out;
 }
 
+constexpr const char* kReadOnly = "is on a read-only file system";
+
+// A folder whose file system is mounted read-only (a locked stick): its
+// files are this user's, yet nothing is written there.
+bool read_only(const char* dir) {
+  struct statvfs fs;
+  return statvfs(dir, &fs) == 0 && (fs.f_flag & ST_RDONLY);
+}
+
 // How the files are taken back, for why the folder was declined.
 std::string remedy(const Offered& o, const char* dest) {
+  if (o.why == kReadOnly) return std::string("copy them to '") + dest + "'";
   const std::string move = std::string("move them to '") + dest + "'";
   if (o.why.rfind("is writable", 0) == 0) return "make the folder yours alone (chmod go-w '" + o.dir + "') or " + move;
   if (o.why.rfind("holds ", 0) == 0) {
@@ -67,7 +79,10 @@ void declined_folder_note_settings_file(const char* path) {
 }
 
 void declined_folder_offer(const char* dir, const char* why) {
-  if (!dir || !why || g_count == 2 || !working_folder_declined(dir)) return;
+  if (!dir || !why || g_count == 2) return;
+  const bool locked = read_only(dir);
+  if (locked) why = kReadOnly;
+  else if (!working_folder_declined(dir)) return;
   for (int i = 0; i < g_count; ++i)
     if (g_offered[i].dir == dir) return;
   char names[512];

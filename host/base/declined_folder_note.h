@@ -19,8 +19,10 @@ void declined_folder_note_reset(void);
 void declined_folder_note_settings_file(const char* path);
 /* A folder the rule declined, with why ("is writable by a group that
  * holds other users", as working_folder_unfit says); kept only when the reason is one
- * of whose the folder is (working_folder_declined) and it holds files of
- * this user's. The first two such folders are kept, each once. */
+ * of whose the folder is (working_folder_declined), or the folder's file
+ * system is read-only (why is then "is on a read-only file system", and the
+ * files are to be copied), and it holds files of this user's. The first two
+ * such folders are kept, each once. */
 void declined_folder_offer(const char* dir, const char* why);
 /* The rule settled in dest (null: nowhere): the line for the first folder
  * offered since the last settling that is not dest, printed once

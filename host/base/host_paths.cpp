@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -189,7 +190,18 @@ bool folder_writable(const char* dir) {
 bool folder_full(const char* dir) {
   const int err = probe_folder(dir);
   errno = err;
-  return no_room(err);
+  if (err) return no_room(err);
+  // An empty probe still fits where a save does not (a spare directory
+  // entry, a free inode): the free space this user may fill is what counts.
+  struct statvfs fs;
+  if (statvfs(dir, &fs) == 0 && fs.f_frsize &&
+      (unsigned long long)fs.f_bavail * fs.f_frsize <
+          (HOST_BATTERY_SAVE_ROOM + fs.f_frsize - 1) / fs.f_frsize * fs.f_frsize) {
+    errno = ENOSPC;
+    return true;
+  }
+  errno = 0;
+  return false;
 }
 
 const char* working_folder_unfit(const char* dir) {

@@ -37,7 +37,14 @@ bool anchor_to_exe_dir(void);
  * writable: its files are this user's to read, and each write that finds
  * no room says so. */
 bool folder_writable(const char* dir);
-/* Whether the probe of dir found no room (ENOSPC or EDQUOT, errno set). */
+/* The free space below which no battery save fits: the temporary file a
+ * publication writes beside the old save, of the smallest battery RAM a
+ * cartridge maps (1 KiB), in whole blocks. The start does not know the
+ * game's own size, and a folder with room for a small save is not full. */
+#define HOST_BATTERY_SAVE_ROOM (1ull * 1024)
+/* Whether dir has no room for a battery save: its probe found none (ENOSPC
+ * or EDQUOT), or the free space its file system reports to this user is
+ * less than HOST_BATTERY_SAVE_ROOM in whole blocks (errno ENOSPC). */
 bool folder_full(const char* dir);
 /* Why dir cannot be this user's working folder ("is not writable", with
  * errno telling why; "belongs to another user"; "is writable by every

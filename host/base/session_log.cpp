@@ -122,7 +122,10 @@ extern "C" {
 
 bool session_log_write_failed(int err) {
   const int log = g_log_stream;
-  if (log < 0 || !(err == ENOSPC || err == EFBIG || err == EDQUOT || err == EIO)) return false;
+  // Any failure of the log's own file (a full disk, a pulled stick's
+  // ENOTCONN, a device error) hands the output back; a pipe whose reader
+  // left, or a call cut short, is no fault of the log.
+  if (log < 0 || err == 0 || err == EPIPE || err == EINTR || err == EAGAIN) return false;
   g_log_stream = -1;
   std::clearerr(stdout);
   std::clearerr(stderr);

@@ -18,10 +18,10 @@ bool fd_is_file_or_pipe(int fd);
  * holds one), so the lines after the break are kept there. */
 void session_log_take_broken_streams(void);
 /* A write to the session log failed with err (a full disk, a file-size
- * limit, a device error): the streams the log took go back to the terminal
- * they replaced, where one line says why, and the log is no longer written.
- * Any other errno (a broken pipe) leaves the log as it is. True when the
- * streams went back. */
+ * limit, a device error, a stick pulled): the streams the log took go back
+ * to the terminal they replaced, where one line says why, and the log is no
+ * longer written. A broken pipe or an interrupted call leaves the log as it
+ * is. True when the streams went back. */
 bool session_log_write_failed(int err);
 
 #ifdef __cplusplus

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -108,6 +109,40 @@ extern "C" bool host_image_read(const char* path, uint8_t** bytes, uint64_t* siz
   return true;
 }
 
+namespace {
+
+// The device names Windows refuses (NTFS's windows_names), alone or before a
+// dot, in any case: "CON", "nul.x", "COM1", "LPT0".
+bool device_name(const char* name, size_t length) {
+  const char* dot = static_cast<const char*>(std::memchr(name, '.', length));
+  const size_t word = dot ? (size_t)(dot - name) : length;
+  char upper[5] = {};
+  if (word < 3 || word > 4) return false;
+  for (size_t i = 0; i < word; ++i) upper[i] = (char)std::toupper((unsigned char)name[i]);
+  if (word == 3) return !std::strcmp(upper, "CON") || !std::strcmp(upper, "PRN") || !std::strcmp(upper, "AUX") ||
+                        !std::strcmp(upper, "NUL");
+  return (!std::strncmp(upper, "COM", 3) || !std::strncmp(upper, "LPT", 3)) && upper[3] >= '0' && upper[3] <= '9';
+}
+
+// Whether the disk makes a folder of this name in base (it is there, or a
+// trial one is made and removed again, with base when it was made for it):
+// a disk may refuse a name for reasons of its own (FAT's non-ASCII names
+// through fusefat). A base that is no folder and cannot be made one tells
+// nothing of the name.
+bool disk_takes_folder(const char* base, const char* folder) {
+  struct stat st;
+  if (stat(folder, &st) == 0) return S_ISDIR(st.st_mode);
+  const bool made_base = mkdir(base, 0755) == 0;
+  if (!made_base && (stat(base, &st) != 0 || !S_ISDIR(st.st_mode))) return true;
+  const bool made = mkdir(folder, 0755) == 0;
+  const bool takes = made || errno == EEXIST;
+  if (made) rmdir(folder);
+  if (made_base) rmdir(base);
+  return takes;
+}
+
+}  // namespace
+
 extern "C" bool host_image_save_folder(const char* base, const char* image_path, const uint8_t* bytes,
                                        uint64_t size, char* out, size_t out_size) {
   if (!out || out_size == 0) return false;
@@ -126,6 +161,7 @@ extern "C" bool host_image_save_folder(const char* base, const char* image_path,
   // exFAT, FAT and NTFS refuse those characters, and NTFS (as Windows
   // names go) a name ending in a space or a dot.
   if (usable && (name[length - 1] == ' ' || name[length - 1] == '.')) others_refuse = true;
+  if (usable && device_name(name, length)) others_refuse = true;
   const char* base_folder = base && base[0] ? base : "saves";
   char stem[65];
   if (usable && others_refuse) {
@@ -138,7 +174,11 @@ extern "C" bool host_image_save_folder(const char* base, const char* image_path,
   if (usable) {
     std::memcpy(stem, name, length);
     stem[length] = 0;
-  } else {
+    char named[1024];
+    const int n = std::snprintf(named, sizeof named, "%s/%s", base_folder, stem);
+    usable = n > 0 && (size_t)n < sizeof named && disk_takes_folder(base_folder, named);
+  }
+  if (!usable) {
     uint8_t digest[32];
     sha256_buffer(bytes, bytes ? (size_t)size : 0, digest);
     static const char kHex[] = "0123456789abcdef";

@@ -33,9 +33,11 @@ bool host_image_read(const char* path, uint8_t** bytes, uint64_t* size, char* re
  * share it), or the first 16 hexadecimal digits of the image's SHA-256 when
  * the name is empty, longer than 64 bytes, begins with '.', or holds a
  * control character or a backslash; so too when it holds a character that
- * exFAT, FAT or NTFS refuse (: ? * " < > |) or ends in a space or a dot,
- * unless a folder of that name is already in base. False when the result
- * does not fit. */
+ * exFAT, FAT or NTFS refuse (: ? * " < > |), ends in a space or a dot, or
+ * is a device name (CON, PRN, AUX, NUL, COM0-9, LPT0-9, alone or before a
+ * dot), unless a folder of that name is already in base; and when the disk
+ * refuses to make a folder of that name in base, for whatever reason. False
+ * when the result does not fit. */
 bool host_image_save_folder(const char* base, const char* image_path, const uint8_t* bytes, uint64_t size,
                             char* out, size_t out_size);
 

@@ -13,6 +13,7 @@
 #include "host/base/host_log.h"
 #include "host/base/image_id.h"
 #include "host/base/text_util.h"
+#include "host/base/working_folder_return.h"
 #include "host/config/host_config.h"
 #include "host/loop/host_main.h"
 #include "host/loop/host_state.h"
@@ -334,6 +335,9 @@ SavePathFn g_save_path_of = nullptr;
 }  // namespace
 
 extern "C" const char* launcher_shown_save_path_hook(void* user, const char* image_path) {
+  // A stick put back at its place is the working folder again before its
+  // save is looked at.
+  working_folder_return(nullptr, 0);
   const char* save = g_save_path_of ? g_save_path_of(user, image_path) : nullptr;
   // The save the launcher shows is the one a crash while it is open names
   // (a backup counts, as the game's start counts it).

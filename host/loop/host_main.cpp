@@ -32,6 +32,7 @@
 #include "host/config/image_file.h"
 #include "host/loop/input_script_cmd.h"
 #include "host/config/keybinds.h"
+#include "host/base/working_folder_return.h"
 #include "host/loop/main_loop.h"
 #include "host/loop/mods_notice.h"
 #include "host/loop/mods_roots.h"
@@ -283,6 +284,9 @@ int launcher_decision(const GameDescriptor* d, const char* cli_image, const char
   char result[HOST_PATH_MAX] = "";
   char assets_base[HOST_PATH_MAX];
   launcher_assets_base(assets_base, sizeof assets_base);
+  // The working folder's path is noted while it can be seen.
+  char folder[HOST_PATH_MAX];
+  working_folder_return(folder, sizeof folder);
   const int action = g_launcher_run(host_identity()->launcher_title, &settings, &config, assets_base, initial,
                                     result, sizeof result);
   if (d->after_launcher) d->after_launcher(&settings);
@@ -316,6 +320,13 @@ int launcher_decision(const GameDescriptor* d, const char* cli_image, const char
     fprintf(stderr, "launcher: LAUNCH returned without a ROM path; refusing to fall back to a file picker\n");
     return 1;
   }
+  // PLAY reads and writes the working folder as it is now: a stick put
+  // back at its place is entered again, and one still gone is named (the
+  // launcher asked before playing without its saves).
+  if (const int unseen = working_folder_return(folder, sizeof folder))
+    write_failure_tell("The working folder '%s' cannot be looked at (%s): the game starts with fresh SRAM, and its "
+                       "battery save is kept in the data folder",
+                       folder, strerror(unseen));
   rom_cfg_write(result);
   snprintf(g_host.rom_path, sizeof g_host.rom_path, "%s", result);
   *resolved = true;

@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "launcher/model/media_files.h"
+#include "runtime/console/savestate/battery_kept.h"
 #include "runtime/file/atomic_file.h"
 #include "runtime/file/regular_file.h"
 
@@ -95,6 +98,17 @@ bool save_record(LauncherModel* m, const uint8_t digits[LAUNCHER_PASSWORD_DIGITS
   return atomic_file_write(m->password_save_path, file.data(), file.size()) == 1;
 }
 
+// Why the save's folder cannot be looked at (its errno), 0 when it can be
+// or only the save is missing; folder gets the folder's name.
+int unseen_folder(const char* save, std::string* folder) {
+  struct stat st;
+  if (!given(save) || stat(save, &st) == 0 || errno == ENOENT || errno == ENOTDIR) return 0;
+  const int err = errno;
+  const char* cut = std::strrchr(save, '/');
+  *folder = cut ? std::string(save, cut) : std::string(".");
+  return err;
+}
+
 }  // namespace
 
 extern "C" {
@@ -123,7 +137,19 @@ const char* launcher_native_save_path(const LauncherModel* model) {
   return model->native_save_path;
 }
 
+const char* launcher_native_save_unseen(const char* save) {
+  std::string folder;
+  const int err = unseen_folder(save, &folder);
+  if (!err) return nullptr;
+  static char text[LAUNCHER_IMPORT_PATH + 160];
+  std::snprintf(text, sizeof text, "UNUSABLE: the saves in %s cannot be looked at (%s).", folder.c_str(),
+                std::strerror(err));
+  return text;
+}
+
 const char* launcher_native_save_busy(const LauncherModel* model, const char* save) {
+  // A folder that cannot be looked at takes no import or clear either.
+  if (const char* unseen = launcher_native_save_unseen(save)) return unseen;
   if (!model || !given(save) || !model->native_save_busy_hook || !model->native_save_busy_hook(model->native_save_size_data, save))
     return nullptr;
   return "The save is in use by a running copy of the game, which writes it when it ends: Import and Clear wait "
@@ -132,14 +158,52 @@ const char* launcher_native_save_busy(const LauncherModel* model, const char* sa
 
 const char* launcher_play_unkept_notice(const LauncherModel* model) {
   const char* save = launcher_native_save_path(model);
+  static char text[LAUNCHER_IMPORT_PATH * 2 + 256];
+  std::string unseen;
+  if (const int err = unseen_folder(save, &unseen)) {
+    std::snprintf(text, sizeof text,
+                  "The saves in %s cannot be looked at (%s): a game started now starts with fresh SRAM, and its "
+                  "battery save is kept in the data folder.",
+                  unseen.c_str(), std::strerror(err));
+    return text;
+  }
   if (!launcher_native_save_busy(model, save)) return nullptr;
-  static char text[LAUNCHER_IMPORT_PATH + 128];
   const char* cut = std::strrchr(save, '/');
   const std::string folder = cut ? std::string(save, cut) : std::string(".");
   std::snprintf(text, sizeof text,
                 "The saves in %s are in use by another copy of the program; this copy's battery save is not kept there.",
                 folder.c_str());
   return text;
+}
+
+int launcher_kept_save_notice(const LauncherModel* model, char* out, size_t size) {
+  const char* save = launcher_native_save_path(model);
+  char copy[BATTERY_KEPT_PATH_SIZE];
+  const int count = given(save) ? battery_kept_newest(save, copy, sizeof copy) : 0;
+  if (!count) return 0;
+  if (battery_kept_is_older(copy, save)) {
+    std::snprintf(out, size, "An older session's save is kept as %s; the save here is newer.", copy);
+    return 2;
+  }
+  std::snprintf(out, size,
+                "The last session's progress could not be written here and waits as %s%s. \"Play on from the kept "
+                "save\" takes it; the save here is then kept as its backup.",
+                copy, count > 1 ? " (with older kept sessions beside it)" : "");
+  return 1;
+}
+
+void launcher_take_kept_save(LauncherModel* model) {
+  const char* save = launcher_native_save_path(model);
+  if (!given(save)) return;
+  if (const char* busy = launcher_native_save_busy(model, save)) {
+    report(model, busy);
+    return;
+  }
+  char said[BATTERY_KEPT_PATH_SIZE * 2 + 128], text[sizeof said + 128];
+  const bool taken = battery_kept_take(save, said, sizeof said);
+  if (!taken) std::snprintf(text, sizeof text, "Could not take the kept save: %s; the saves were kept as they were.", said);
+  report(model, taken ? said : text);
+  std::fprintf(stderr, "[launcher:kept-save] %s\n", taken ? said : text);
 }
 
 void launcher_import_native_save(LauncherModel* model, const char* source) {

@@ -39,7 +39,12 @@ const char* launcher_native_save_path(const LauncherModel* model);
 /* The save bytes the chosen image's cartridge keeps, from the host's hook
  * when it knows them, else the configured size; 0 = any size. */
 uint64_t launcher_native_save_expected_size(const LauncherModel* model);
-/* What the Save row says while a running copy of the game holds save (the
+/* What the Save row says when the save's folder cannot be looked at (a
+ * pulled stick: "UNUSABLE: the saves in F cannot be looked at (reason)."),
+ * else null (the folder is there, or only missing). */
+const char* launcher_native_save_unseen(const char* save);
+/* What the Save row says while the save's folder cannot be looked at (the
+ * line above), or while a running copy of the game holds save (the
  * native save's path; it writes the save at its end, undoing an import or a
  * clear), else null; Import and Clear then change nothing. */
 const char* launcher_native_save_busy(const LauncherModel* model, const char* save);
@@ -47,6 +52,15 @@ const char* launcher_native_save_busy(const LauncherModel* model, const char* sa
  * chosen image's save folder (a copy started then keeps no battery save
  * there: it goes to the image's own folder, or keeps none), else null. */
 const char* launcher_play_unkept_notice(const LauncherModel* model);
+/* A battery save a session could not write in the save's folder (a pulled
+ * stick), kept in the per-user data folder: 0 none waits; 1 one waits that
+ * is newer than the save (out says so; "Play on from the kept save" takes
+ * it); 2 only an older one (out names it, and nothing offers it). */
+int launcher_kept_save_notice(const LauncherModel* model, char* out, size_t size);
+/* Takes the newest kept save as the native save, the save there now kept
+ * as its backup; the Save row's message says what was done. Refused while a
+ * running copy holds the save. */
+void launcher_take_kept_save(LauncherModel* model);
 void launcher_import_native_save(LauncherModel* model, const char* source);
 void launcher_clear_native_save(LauncherModel* model);
 

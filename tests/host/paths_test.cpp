@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include "host/base/host_paths.h"
 #include "runtime/file/user_folder.h"
 #include "host_test_util.h"
+#include "small_filesystem.h"
 #include "tests/support/full_disk.h"
 
 namespace {
@@ -374,6 +376,34 @@ TEST_F(Paths, ADeclinedFolderHoldingTheUsersFilesIsNamedWithTheWayToTakeThem) {
   declined_folder_note_settings_file(nullptr);
 }
 
+// The program and the user's files on a stick locked read-only: the folder
+// is declined for writing, and the line names the files, the read-only file
+// system and how to take them.
+TEST_F(Paths, AReadOnlyFolderWithTheUsersFilesIsNamedWithItsReason) {
+  const std::string stick = path("stick"), work = path("work");
+  ASSERT_EQ(mkdir(stick.c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(work.c_str(), 0755), 0);
+  write(stick + "/config.ini", "x");
+  ASSERT_EQ(mkdir((stick + "/saves").c_str(), 0755), 0);
+  EXPECT_FULL_DISK_OK(full_disk::in_child(30, [&]() -> std::string {
+    if (!full_disk::private_mounts() || mount(stick.c_str(), stick.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+        mount(nullptr, stick.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+      return std::string(full_disk::kSkip) + "no read-only mount of the test's own";
+    setenv("APPIMAGE", (stick + "/game.AppImage").c_str(), 1);
+    if (chdir(work.c_str()) != 0) return "no chdir";
+    testing::internal::CaptureStdout();
+    const bool anchored = anchor_to_exe_dir();
+    const bool settled = settle_in_writable_folder(nullptr);
+    const std::string out = testing::internal::GetCapturedStdout();
+    if (anchored || !settled) return "settled wrong\n" + out;
+    const std::string want = "Your files in '" + stick + "' (config.ini, saves) are not used: the folder is on a "
+                             "read-only file system. To use them, copy them to '" + work + "'.";
+    if (declined_folder_note() != want) return "the line is: " + std::string(declined_folder_note()) + "\n" + out;
+    if (out.find("[Launcher] " + want + "\n") == std::string::npos) return "not said: " + out;
+    return "";
+  }));
+}
+
 TEST_F(Paths, ResolvedPathsHoldNoDotStepsOrLinks) {
   mkdir(path("imgs").c_str(), 0755);
   mkdir(path("imgs/tmpd").c_str(), 0755);
@@ -475,6 +505,31 @@ TEST_F(Paths, AFullFolderOfTheUsersOwnStaysTheWorkingFolder) {
         return "";
       },
       "nr_inodes=8,mode=0755"));
+}
+
+// A disk whose blocks are taken but whose inodes are not (an empty file
+// still fits, as on exFAT or ext4) is full when the free space it reports
+// holds no battery save, and not when a small game's save (2 KiB) fits.
+TEST_F(Paths, AFolderWithoutRoomForABatterySaveIsFullByItsFreeSpace) {
+  struct Case {
+    long long room;
+    bool full;
+  };
+  for (const Case& c : {Case{0, true}, Case{4096, false}, Case{16 * 1024, false}}) {
+    SCOPED_TRACE(c.room);
+    EXPECT_FULL_DISK_OK(full_disk::run(
+        path("disk"), 256 * 1024,
+        [&](const std::string& disk) -> std::string {
+          if (small_fs::fill_leaving(disk, c.room) > c.room) return "could not fill the disk";
+          const int fd = open((disk + "/empty").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+          if (fd < 0) return std::string("an empty file did not fit: ") + strerror(errno);
+          close(fd);
+          if (folder_full(disk.c_str()) != c.full) return c.full ? "not seen as full" : "seen as full";
+          if (c.full && errno != ENOSPC) return std::string("the reason is ") + strerror(errno);
+          if (!folder_writable(disk.c_str())) return "not writable";
+          return "";
+        }));
+  }
 }
 
 TEST_F(Paths, UpwardSearchForConfig) {

@@ -2,6 +2,7 @@
 // MSU-1 ROM, each in a fresh working folder.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -14,6 +15,7 @@
 #include "launcher/model/identity.h"
 #include "launcher/model/saves.h"
 #include "mods/contract/mod_provider.h"
+#include "runtime/console/savestate/battery_kept.h"
 #include "runtime/file/atomic_file.h"
 #include "runtime/checksum/checksum.h"
 #include "tests/host/host_test_util.h"
@@ -261,6 +263,66 @@ TEST_F(Saves, ASaveARunningCopyHoldsIsNeitherImportedNorCleared) {
       EXPECT_FALSE(fs::exists("saves/save.srm"));
     }
   }
+}
+
+// A session's save kept in the data folder (its stick was pulled) is said in
+// the Save row and taken by "Play on from the kept save": the folder's save
+// becomes the backup. While a running copy holds the folder nothing is
+// taken; once taken, nothing more is offered.
+TEST_F(Saves, AKeptSaveIsOfferedAndTakenWithTheFoldersSaveAsTheBackup) {
+  fs::create_directory("saves");
+  write_bytes("saves/save.srm", text_bytes("older"));
+  battery_kept_set_folder(path("data").c_str());
+  char copies[4096], copy[4200];
+  ASSERT_TRUE(battery_kept_folder_of("saves", copies, sizeof copies));
+  ASSERT_TRUE(battery_kept_copy_name(copies, 1, copy, sizeof copy));
+  fs::create_directories(copies);
+  write_bytes(copy, text_bytes("session"));
+  char notice[8192];
+  ASSERT_EQ(launcher_kept_save_notice(m_.get(), notice, sizeof notice), 1);
+  EXPECT_EQ(std::string(notice), "The last session's progress could not be written here and waits as " +
+                                     std::string(copy) +
+                                     ". \"Play on from the kept save\" takes it; the save here is then kept as its "
+                                     "backup.");
+  static int32_t g_busy;
+  m_->native_save_busy_hook = [](void*, const char*) -> int32_t { return g_busy; };
+  g_busy = 1;
+  launcher_take_kept_save(m_.get());
+  EXPECT_STREQ(m_->save_message, launcher_native_save_busy(m_.get(), "saves/save.srm"));
+  EXPECT_EQ(read_bytes("saves/save.srm"), text_bytes("older"));
+  g_busy = 0;
+  testing::internal::CaptureStderr();
+  launcher_take_kept_save(m_.get());
+  testing::internal::GetCapturedStderr();
+  EXPECT_STREQ(m_->save_message,
+               "Took the kept save as saves/save.srm; the save it replaced is kept as saves/save.srm.bak.");
+  EXPECT_EQ(read_bytes("saves/save.srm"), text_bytes("session"));
+  EXPECT_EQ(read_bytes("saves/save.srm.bak"), text_bytes("older"));
+  EXPECT_FALSE(fs::exists(copy));
+  EXPECT_FALSE(fs::exists(path("data"))) << "the folders left empty stay";
+  EXPECT_EQ(launcher_kept_save_notice(m_.get(), notice, sizeof notice), 0);
+  battery_kept_set_folder(nullptr);
+}
+
+// A save folder that cannot be looked at (a pulled stick; here a link to
+// itself) is no folder without a save: the row says UNUSABLE with the
+// reason, Import and Clear change nothing, and PLAY asks first.
+TEST_F(Saves, AFolderThatCannotBeLookedAtIsUnusableAndPlayAsks) {
+  ASSERT_EQ(symlink("saves", "saves"), 0);
+  write_bytes("new.srm", text_bytes("newer"));
+  ASSERT_NE(launcher_native_save_unseen("saves/save.srm"), nullptr);
+  EXPECT_STREQ(launcher_native_save_unseen("saves/save.srm"),
+               "UNUSABLE: the saves in saves cannot be looked at (Too many levels of symbolic links).");
+  testing::internal::CaptureStderr();
+  launcher_import_native_save(m_.get(), "new.srm");
+  testing::internal::GetCapturedStderr();
+  EXPECT_STREQ(m_->save_message, launcher_native_save_unseen("saves/save.srm"));
+  EXPECT_STREQ(launcher_play_unkept_notice(m_.get()),
+               "The saves in saves cannot be looked at (Too many levels of symbolic links): a game started now starts "
+               "with fresh SRAM, and its battery save is kept in the data folder.");
+  std::remove("saves");
+  EXPECT_EQ(launcher_native_save_unseen("saves/save.srm"), nullptr) << "a missing folder is only missing";
+  EXPECT_EQ(launcher_play_unkept_notice(m_.get()), nullptr);
 }
 
 class Password : public Saves {

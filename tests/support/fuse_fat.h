@@ -65,10 +65,25 @@ inline bool blank_image(const std::string& image) {
 // stick pulled while it is in use (every call there then fails with ENOTCONN).
 using Pull = std::function<void()>;
 
-// body(folder, pull) in a child, folder being a new FAT file system of
-// 32 MiB (its image in image) mounted over mount_point (made if missing).
+// Puts the stick back (pulled first when it is in), at the given mount
+// point (made if missing): the same place or another; false when it did not
+// mount. A program still standing in the old mount keeps seeing it gone.
+using PutBack = std::function<bool(const std::string& at)>;
+
+inline bool wait_mounted(const std::string& at) {
+  struct statfs fs {};
+  for (int i = 0; i < 500; ++i) {
+    if (statfs(at.c_str(), &fs) == 0 && fs.f_type == kFuseMagic) return true;
+    usleep(10000);
+  }
+  return false;
+}
+
+// body(folder, pull, put_back) in a child, folder being a new FAT file
+// system of 32 MiB (its image in image) mounted over mount_point (made if
+// missing).
 inline std::string run(const std::string& image, const std::string& mount_point,
-                       const std::function<std::string(const std::string&, const Pull&)>& body) {
+                       const std::function<std::string(const std::string&, const Pull&, const PutBack&)>& body) {
   const std::string mkfs = tool("mkfs.vfat"), fusefat = tool("fusefat");
   if (mkfs.empty() || fusefat.empty()) return std::string(full_disk::kSkip) + "no mkfs.vfat or fusefat";
   const int fuse = open("/dev/fuse", O_RDWR | O_CLOEXEC);
@@ -78,23 +93,28 @@ inline std::string run(const std::string& image, const std::string& mount_point,
     mkdir(mount_point.c_str(), 0755);
     if (!full_disk::private_mounts()) return std::string(full_disk::kSkip) + "no mount namespace of the test's own";
     if (!blank_image(image) || quiet({mkfs, "-n", "STICK", image}) != 0) return "the FAT image was not made";
-    const pid_t daemon = start_quiet({fusefat, "-f", "-o", "rw+", image, mount_point});
-    struct statfs fs {};
-    bool mounted = false;
-    for (int i = 0; i < 500 && !mounted; ++i) {
-      mounted = statfs(mount_point.c_str(), &fs) == 0 && fs.f_type == kFuseMagic;
-      if (!mounted) usleep(10000);
-    }
+    pid_t daemon = start_quiet({fusefat, "-f", "-o", "rw+", image, mount_point});
+    const bool mounted = wait_mounted(mount_point);
     bool pulled = false;
+    std::string at_now = mount_point;
     const Pull pull = [&] {
       if (pulled) return;
       pulled = true;
       kill(daemon, SIGKILL);
       waitpid(daemon, nullptr, 0);
     };
-    const std::string said =
-        mounted ? body(mount_point, pull) : std::string(full_disk::kSkip) + "fusefat did not mount the image";
-    umount2(mount_point.c_str(), MNT_DETACH);
+    const PutBack put_back = [&](const std::string& at) {
+      pull();
+      umount2(at_now.c_str(), MNT_DETACH);
+      mkdir(at.c_str(), 0755);
+      daemon = start_quiet({fusefat, "-f", "-o", "rw+", image, at});
+      pulled = false;
+      at_now = at;
+      return wait_mounted(at);
+    };
+    const std::string said = mounted ? body(mount_point, pull, put_back)
+                                     : std::string(full_disk::kSkip) + "fusefat did not mount the image";
+    umount2(at_now.c_str(), MNT_DETACH);
     if (!pulled) {
       kill(daemon, SIGTERM);
       waitpid(daemon, nullptr, 0);
@@ -103,10 +123,17 @@ inline std::string run(const std::string& image, const std::string& mount_point,
   });
 }
 
+// The same for a body that never puts the stick back.
+inline std::string run(const std::string& image, const std::string& mount_point,
+                       const std::function<std::string(const std::string&, const Pull&)>& body) {
+  return run(image, mount_point,
+             [&](const std::string& folder, const Pull& pull, const PutBack&) { return body(folder, pull); });
+}
+
 // The same for a body that never pulls the stick.
 inline std::string run(const std::string& image, const std::string& mount_point,
                        const std::function<std::string(const std::string&)>& body) {
-  return run(image, mount_point, [&](const std::string& folder, const Pull&) { return body(folder); });
+  return run(image, mount_point, [&](const std::string& folder, const Pull&, const PutBack&) { return body(folder); });
 }
 
 }  // namespace fuse_fat

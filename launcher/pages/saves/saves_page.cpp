@@ -92,6 +92,25 @@ void clear_confirmation(LauncherModel* m, const char* name) {
   ImGui::EndPopup();
 }
 
+// A session's save kept in the data folder (its stick was pulled, or
+// turned read-only or full) is said here and taken by the program, never
+// moved by hand under a running copy.
+void kept_part(LauncherModel* m, const LauncherTheme* t, const char* busy) {
+  char notice[2 * 4096 + 256];
+  const int kept = launcher_kept_save_notice(m, notice, sizeof notice);
+  if (!kept) return;
+  if (kept == 2) {
+    ImGui::PushStyleColor(ImGuiCol_Text, qvx_color_vec4(t->text_muted));
+    ImGui::TextWrapped("%s", notice);
+    ImGui::PopStyleColor();
+    return;
+  }
+  ImGui::TextWrapped("%s", notice);
+  ImGui::BeginDisabled(busy != nullptr);
+  if (ImGui::Button("Play on from the kept save") && !busy) launcher_take_kept_save(m);
+  ImGui::EndDisabled();
+}
+
 void native_part(LauncherModel* m, const LauncherTheme* t) {
   const char* given = launcher_native_save_path(m);
   const char* path = given ? given : "";
@@ -105,7 +124,10 @@ void native_part(LauncherModel* m, const LauncherTheme* t) {
   ImGui::AlignTextToFramePadding();
   const float buttons = 2 * kRowButton.x + t->gap_small;
   const char* busy = launcher_native_save_busy(m, path);
-  if (size < 0) {
+  // A folder that cannot be looked at is no folder without a save.
+  if (launcher_native_save_unseen(path)) {
+    muted(t, "UNUSABLE");
+  } else if (size < 0) {
     muted(t, "no save yet");
   } else {
     const float room = ImGui::GetContentRegionAvail().x - (168 + t->gap_small) - t->gap;
@@ -138,6 +160,7 @@ void native_part(LauncherModel* m, const LauncherTheme* t) {
       GImGui->NavId = 0;
   }
   clear_confirmation(m, name);
+  kept_part(m, t, busy);
   if (busy) ImGui::TextWrapped("%s", busy);
   else if (m->save_message[0]) ImGui::TextWrapped("%s", m->save_message);
 }

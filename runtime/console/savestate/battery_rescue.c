@@ -2,39 +2,114 @@
  * battery_rescue.h). */
 #include "runtime/console/savestate/battery_rescue.h"
 
+#include <dirent.h>
 #include <errno.h>
-#include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include "runtime/checksum/checksum.h"
+#include "runtime/console/savestate/battery_kept.h"
 #include "runtime/console/savestate/saves.h"
 #include "runtime/file/atomic_file.h"
 #include "runtime/file/folders.h"
 #include "runtime/file/regular_file.h"
 
-#define RESCUE_PATH_SIZE 4096
+/* The copies' folder for the save folder settled last; "" none. */
+static char g_copy_folder[BATTERY_KEPT_PATH_SIZE];
+/* That save folder's absolute path, and the image's SHA-256 in hex ("" when
+ * not given): each copies' folder records both, so a stick mounted back at
+ * another place finds its copies by the image. */
+static char g_absolute[BATTERY_KEPT_PATH_SIZE];
+static char g_image[65];
 
-static char g_folder[RESCUE_PATH_SIZE];
-/* The copy's folder and file for the save folder settled last; "" none. */
-static char g_copy_folder[RESCUE_PATH_SIZE];
-static char g_copy[RESCUE_PATH_SIZE];
+void battery_rescue_set_folder(const char* folder) { battery_kept_set_folder(folder); }
 
-void battery_rescue_set_folder(const char* folder) {
-  snprintf(g_folder, sizeof g_folder, "%s", folder && folder[0] == '/' ? folder : "");
+void battery_rescue_set_image(const uint8_t digest[32]) {
+  g_image[0] = 0;
+  if (digest)
+    for (int i = 0; i < 32; ++i) snprintf(g_image + 2 * i, 3, "%02x", digest[i]);
 }
 
-/* The save folder's absolute path as the start sees it: the working
- * folder resolved, so a later start from the same place finds it again. */
-static bool absolute_folder(const char* save_folder, char* out, size_t size) {
-  if (save_folder[0] == '/') return snprintf(out, size, "%s", save_folder) < (int)size;
-  char* cwd = realpath(".", NULL);
-  if (!cwd) return false;
-  const int n = snprintf(out, size, "%s/%s", strcmp(cwd, "/") == 0 ? "" : cwd, save_folder);
-  free(cwd);
+/* A record beside the copies: "<copies>/<name>". */
+static bool record_path(const char* copies, const char* name, char* out, size_t size) {
+  const int n = snprintf(out, size, "%s/%s", copies, name);
   return n > 0 && (size_t)n < size;
+}
+
+/* The record's text, its line end dropped; "" when it cannot be read. */
+static void read_record(const char* copies, const char* name, char* out, size_t size) {
+  char path[BATTERY_KEPT_PATH_SIZE + 32];
+  uint8_t* bytes = NULL;
+  uint64_t n = 0;
+  out[0] = 0;
+  if (record_path(copies, name, path, sizeof path) && regular_file_read(path, size - 1, &bytes, &n) == REGULAR_FILE_OK) {
+    while (n && (bytes[n - 1] == '\n' || bytes[n - 1] == '\r')) --n;
+    memcpy(out, bytes, (size_t)n);
+    out[n] = 0;
+  }
+  free(bytes);
+}
+
+static void write_records(void) {
+  char path[BATTERY_KEPT_PATH_SIZE + 32];
+  if (g_image[0] && record_path(g_copy_folder, "image.sha256", path, sizeof path))
+    atomic_file_write(path, g_image, strlen(g_image));
+  if (g_absolute[0] && record_path(g_copy_folder, "folder", path, sizeof path))
+    atomic_file_write(path, g_absolute, strlen(g_absolute));
+}
+
+/* The first free copy name in the copies' folder settled last. */
+static bool free_copy_name(char* copy, size_t size) {
+  uint64_t bytes = 0;
+  for (int n = 1; n <= BATTERY_KEPT_MOST; ++n)
+    if (battery_kept_copy_name(g_copy_folder, n, copy, size) && regular_file_size(copy, &bytes) != REGULAR_FILE_OK)
+      return true;
+  return false;
+}
+
+/* Copies kept for this image under another folder's path: one whose folder
+ * is still there (another stick, another place) is only named; one whose
+ * folder is gone (this stick, mounted back at another place) comes here,
+ * under free names, so it is named and taken as this folder's own. */
+static void settle_by_image(void) {
+  DIR* d = g_image[0] ? opendir(battery_kept_folder()) : NULL;
+  if (!d) return;
+  struct dirent* e;
+  while ((e = readdir(d)) != NULL) {
+    char other[BATTERY_KEPT_PATH_SIZE], image[80], folder[BATTERY_KEPT_PATH_SIZE];
+    if (e->d_name[0] == '.' || snprintf(other, sizeof other, "%s/%s", battery_kept_folder(), e->d_name) >=
+                                   (int)sizeof other || strcmp(other, g_copy_folder) == 0)
+      continue;
+    read_record(other, "image.sha256", image, sizeof image);
+    if (strcmp(image, g_image) != 0) continue;
+    read_record(other, "folder", folder, sizeof folder);
+    // Only a folder that is not there (not one that cannot be looked at
+    // now) is taken for gone.
+    struct stat st;
+    const bool elsewhere = folder[0] && (stat(folder, &st) == 0 || (errno != ENOENT && errno != ENOTDIR));
+    bool moved = false;
+    for (int n = 1; n <= BATTERY_KEPT_MOST; ++n) {
+      char copy[BATTERY_KEPT_PATH_SIZE], here[BATTERY_KEPT_PATH_SIZE];
+      uint64_t bytes = 0;
+      if (!battery_kept_copy_name(other, n, copy, sizeof copy) || regular_file_size(copy, &bytes) != REGULAR_FILE_OK)
+        continue;
+      if (elsewhere) {
+        saves_tell("[saves] A battery save of this image that %s could not take is kept as %s", folder, copy);
+        continue;
+      }
+      char failed[BATTERY_KEPT_PATH_SIZE];
+      if (folders_make(g_copy_folder, 0700, failed, sizeof failed) && free_copy_name(here, sizeof here) &&
+          link(copy, here) == 0) {
+        remove(copy);
+        moved = true;
+      }
+    }
+    if (moved) write_records();
+    if (!elsewhere) battery_kept_tidy(other);
+  }
+  closedir(d);
 }
 
 static bool same_bytes(const char* a, const char* b) {
@@ -49,60 +124,74 @@ static bool same_bytes(const char* a, const char* b) {
   return same;
 }
 
-/* A copy taken leaves no empty folder behind: its own, then the one all
- * copies go to. rmdir takes only an empty folder, so nothing else goes. */
-static void remove_empty_folders(void) {
-  if (rmdir(g_copy_folder) == 0) rmdir(g_folder);
-}
-
-void battery_rescue_settle(const char* save_folder, const char* save_path) {
-  g_copy_folder[0] = g_copy[0] = 0;
-  char absolute[RESCUE_PATH_SIZE];
-  if (!g_folder[0] || !save_folder || !absolute_folder(save_folder, absolute, sizeof absolute)) return;
-  uint8_t digest[32];
-  sha256_buffer(absolute, strlen(absolute), digest);
-  char key[17];
-  for (int i = 0; i < 8; ++i) snprintf(key + 2 * i, 3, "%02x", digest[i]);
-  if (snprintf(g_copy_folder, sizeof g_copy_folder, "%s/%s", g_folder, key) >= (int)sizeof g_copy_folder ||
-      snprintf(g_copy, sizeof g_copy, "%s/save.srm", g_copy_folder) >= (int)sizeof g_copy) {
-    g_copy_folder[0] = g_copy[0] = 0;
+void battery_rescue_settle(const char* save_folder, const char* save_path, const char* loaded) {
+  g_copy_folder[0] = g_absolute[0] = 0;
+  if (!battery_kept_folder_of(save_folder, g_copy_folder, sizeof g_copy_folder) ||
+      !battery_kept_absolute(save_folder, g_absolute, sizeof g_absolute)) {
+    g_copy_folder[0] = g_absolute[0] = 0;
     return;
   }
+  settle_by_image();
+  const char* save = save_path && save_path[0] ? save_path : save_folder;
+  char copy[BATTERY_KEPT_PATH_SIZE], legacy[BATTERY_KEPT_PATH_SIZE + 16];
   uint64_t size = 0;
-  if (regular_file_size(g_copy, &size) != REGULAR_FILE_OK) {
-    remove_empty_folders();
-    return;
+  // An earlier release kept a second session's copy as "save.srm.bak":
+  // it takes a name of its own, so it is named too.
+  snprintf(legacy, sizeof legacy, "%s/save.srm.bak", g_copy_folder);
+  if (regular_file_size(legacy, &size) == REGULAR_FILE_OK)
+    for (int n = 2; n <= BATTERY_KEPT_MOST; ++n)
+      if (battery_kept_copy_name(g_copy_folder, n, copy, sizeof copy) && link(legacy, copy) == 0) {
+        remove(legacy);
+        break;
+      }
+  // Every kept session is named until it is taken; one the folder's own
+  // save holds already is taken.
+  for (int n = 1; n <= BATTERY_KEPT_MOST; ++n) {
+    if (!battery_kept_copy_name(g_copy_folder, n, copy, sizeof copy) ||
+        regular_file_size(copy, &size) != REGULAR_FILE_OK)
+      continue;
+    if (save_path && save_path[0] && same_bytes(copy, save_path)) {
+      remove(copy);
+      continue;
+    }
+    // A copy older than the save this start loaded (one it recovered by
+    // itself, say) is no progress over it: it is only named.
+    if (battery_kept_is_older(copy, loaded))
+      saves_tell("[saves] An older battery save of a session that %s could not take is kept as %s; %s is newer and "
+                 "is the one played on",
+                 save_folder, copy, save);
+    else
+      saves_tell("[saves] The battery save of a session that %s could not take is kept as %s; choose \"Play on from "
+                 "the kept save\" in the launcher's Save row to play on from it (%s is then kept as its backup)",
+                 save_folder, copy, save);
   }
-  if (save_path && save_path[0] && same_bytes(g_copy, save_path)) {
-    // Taken: the folder's own save is the copy.
-    remove(g_copy);
-    remove_empty_folders();
-    return;
-  }
-  saves_say("[saves] The battery save of a session that %s could not take is kept as %s; move it to %s to play "
-            "on from it",
-            save_folder, g_copy, save_path && save_path[0] ? save_path : save_folder);
+  // A copy taken leaves no empty folder behind.
+  battery_kept_tidy(g_copy_folder);
 }
 
 bool battery_rescue_keep(const uint8_t* bytes, size_t length, char* where, size_t where_size) {
-  if (!g_copy[0]) {
-    snprintf(where, where_size, "no per-user data folder is known");
+  if (!g_copy_folder[0]) {
+    snprintf(where, where_size, battery_kept_folder()[0] ? "the save folder's path could not be found"
+                                                        : "no per-user data folder is known");
     return false;
   }
-  char failed[RESCUE_PATH_SIZE];
+  char failed[BATTERY_KEPT_PATH_SIZE];
   if (!folders_make(g_copy_folder, 0700, failed, sizeof failed)) {
     snprintf(where, where_size, "the folder %s could not be made (%s)", failed, strerror(errno));
     return false;
   }
-  // A copy an earlier session kept and nobody took stays beside it.
-  char older[RESCUE_PATH_SIZE + 8];
-  uint64_t size = 0;
-  if (regular_file_size(g_copy, &size) == REGULAR_FILE_OK && snprintf(older, sizeof older, "%s.bak", g_copy) > 0)
-    rename(g_copy, older);
-  if (!atomic_file_write(g_copy, bytes, length)) {
-    snprintf(where, where_size, "%s could not be written (%s)", g_copy, strerror(errno));
+  // A copy an earlier session kept and nobody took stays as it is: this
+  // one takes the first free name.
+  char copy[BATTERY_KEPT_PATH_SIZE];
+  if (!free_copy_name(copy, sizeof copy)) {
+    snprintf(where, where_size, "%s already holds %d kept saves", g_copy_folder, BATTERY_KEPT_MOST);
     return false;
   }
-  snprintf(where, where_size, "%s", g_copy);
+  if (!atomic_file_write_new(copy, bytes, length)) {
+    snprintf(where, where_size, "%s could not be written (%s)", copy, strerror(errno));
+    return false;
+  }
+  write_records();
+  snprintf(where, where_size, "%s", copy);
   return true;
 }

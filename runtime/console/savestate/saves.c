@@ -630,9 +630,10 @@ void battery_load(void) {
     printf("[saves] Battery save read FAILED\n");
     return;
   }
-  battery_rescue_settle(g_active, path);
   char bak[SAVE_SLOT_PATH_SIZE * 2];
   const char* from = recover_interrupted_publish(path, c->sramSize, bak);
+  battery_rescue_set_image(c->imageSha256);
+  battery_rescue_settle(g_active, path, from);
   const long long size = file_size(from);
   if (size != (long long)c->sramSize && power_of_two_sram(size)) {
     if (from == path) keep_other_size_aside(path, size, c);
@@ -751,14 +752,26 @@ bool battery_save(void) {
   char bak[SAVE_SLOT_PATH_SIZE * 2];
   const bool bak_formed = join(bak, sizeof bak, path, ".bak");
   int unseen = 0;
-  if (file_size(path) > 0)
-    saves_say("The battery save could not be written; the previous one is kept.");
-  else if (bak_formed && file_size(bak) > 0)
-    saves_say("The battery save could not be written; the previous one is kept as %s.", bak);
-  else if ((unseen = unseen_reason(path)) != 0 || (bak_formed && (unseen = unseen_reason(bak)) != 0))
+  if ((unseen = unseen_reason(path)) != 0 || (bak_formed && (unseen = unseen_reason(bak)) != 0)) {
     keep_elsewhere(c, unseen);
+    return false;
+  }
+  // A folder that turned read-only or filled up keeps this session's save
+  // where a pulled stick's goes, beside the earlier one it still holds.
+  char where[SAVE_SLOT_PATH_SIZE * 4], kept[SAVE_SLOT_PATH_SIZE * 4 + 64];
+  const bool elsewhere = battery_rescue_keep(c->sram, c->sramSize, where, sizeof where);
+  snprintf(kept, sizeof kept, elsewhere ? "this session's is kept as %s" : "this session's could not be kept elsewhere: %s",
+           where);
+  if (file_size(path) > 0)
+    saves_say("The battery save could not be written; the previous one is kept. T%s.", kept + 1);
+  else if (bak_formed && file_size(bak) > 0)
+    saves_say("The battery save could not be written; the previous one is kept as %s. T%s.", bak, kept + 1);
+  else if (elsewhere)
+    saves_say("The battery save could not be written; there was no earlier save, and %s.", kept);
   else
-    saves_say("The battery save could not be written; there was no earlier save, so this session's progress is lost.");
+    saves_say("The battery save could not be written; there was no earlier save, so this session's progress is lost "
+              "(it could not be kept elsewhere: %s).",
+              where);
   return false;
 }
 

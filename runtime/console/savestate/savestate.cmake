@@ -4,7 +4,7 @@ if(TARGET quillon_checksum)
   # The save folder's record of its image and who holds the folder, which
   # the launcher reads too.
   add_library(quillon_save_record ${QUILLON_LIBRARY_KIND} ${CMAKE_CURRENT_LIST_DIR}/save_record.c
-    ${CMAKE_CURRENT_LIST_DIR}/save_lock_probe.c)
+    ${CMAKE_CURRENT_LIST_DIR}/save_lock_probe.c ${CMAKE_CURRENT_LIST_DIR}/battery_kept.c)
   target_include_directories(quillon_save_record PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(quillon_save_record PUBLIC quillon_checksum quillon_atomic_file quillon_regular_file)
   add_library(quillon_savestate ${QUILLON_LIBRARY_KIND}

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -75,8 +76,10 @@ bool child_without_home(uid_t* uid) {
 }
 
 // A child with stdout and stderr on the given sinks opens the session log and
-// prints one line on each stream.
-ChildRun run_child(const std::string& dir, Sink out, Sink err, const std::vector<std::pair<std::string, std::string>>& env) {
+// prints one line on each stream (after a write to the log failed with
+// failure, when one is given).
+ChildRun run_child(const std::string& dir, Sink out, Sink err, const std::vector<std::pair<std::string, std::string>>& env,
+                   int failure = 0) {
   int fds[2][2];  // [stream][read end, write end]
   Sink sinks[2] = {out, err};
   std::string files[2] = {dir + "/out.txt", dir + "/err.txt"};
@@ -111,6 +114,7 @@ ChildRun run_child(const std::string& dir, Sink out, Sink err, const std::vector
       close(f[1]);
     }
     session_log_open("quillon", nullptr);
+    if (failure) session_log_write_failed(failure);
     printf("hello-out\n");
     fprintf(stderr, "hello-err\n");
     _exit(0);
@@ -145,6 +149,27 @@ TEST_F(SessionLog, TerminalGoesToTheLogBesideTheExecutable) {
   EXPECT_NE(log.find("; console=off\n"), std::string::npos);
   EXPECT_NE(log.find("hello-out\n"), std::string::npos);
   EXPECT_NE(log.find("hello-err\n"), std::string::npos);
+}
+
+// Any failure of the log's file (a pulled stick's ENOTCONN among them)
+// gives the output back to the terminal with one line; a broken pipe, which
+// is no fault of the log, leaves it.
+TEST_F(SessionLog, AnyWriteFailureOfTheLogGivesTheOutputBack) {
+  struct Case {
+    int err;
+    bool back;
+  };
+  for (const Case& c : {Case{ENOTCONN, true}, Case{EROFS, true}, Case{ENOSPC, true}, Case{EPIPE, false}}) {
+    SCOPED_TRACE(std::strerror(c.err));
+    std::filesystem::remove_all(dir_ + "/logs");
+    ChildRun r = run_child(dir_, Sink::Pty, Sink::Pty, kQuiet, c.err);
+    ASSERT_EQ(r.logs.size(), 1u);
+    const std::string line = std::string("[quillon] the session log cannot be written (") + std::strerror(c.err) +
+                             "): the output stays on the terminal from here on\r\n";
+    EXPECT_EQ(r.err.find(line) != std::string::npos, c.back) << r.err;
+    EXPECT_EQ(r.err.find("hello-err") != std::string::npos, c.back) << r.err;
+    EXPECT_EQ(read(r.logs[0]).find("hello-err") != std::string::npos, !c.back);
+  }
 }
 
 TEST_F(SessionLog, OnlyTheTerminalStreamIsRedirected) {

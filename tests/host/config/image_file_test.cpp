@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "host/config/image_file.h"
@@ -135,6 +136,18 @@ TEST_F(ImageFile, SaveFolderPerImage) {
       {"/games/Vorn | Quest.sfc", digest},
       {"/games/Vorn Quest .sfc", digest},
       {"/games/Vorn Quest..sfc", digest},
+      // Device names NTFS refuses, alone or before a dot, in any case.
+      {"/games/CON.sfc", digest},
+      {"/games/nul.sfc", digest},
+      {"/games/aux.sfc", digest},
+      {"/games/COM1.sfc", digest},
+      {"/games/lpt1.sfc", digest},
+      {"/games/con.game.sfc", digest},
+      {"/games/PRN.x.sfc", digest},
+      {"/games/CONSOLE.sfc", "saves/CONSOLE"},
+      {"/games/COM0.sfc", digest},
+      {"/games/COM10.sfc", "saves/COM10"},
+      {"/games/econ.sfc", "saves/econ"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
@@ -145,6 +158,21 @@ TEST_F(ImageFile, SaveFolderPerImage) {
   char small[8];
   EXPECT_FALSE(host_image_save_folder("saves", "/games/long name.sfc", data, sizeof data, small, sizeof small));
   EXPECT_STREQ(small, "");
+}
+
+// A folder the disk refuses to make under the image's name (here a file
+// holds the name) gives the digest folder; the trial leaves nothing made.
+TEST_F(ImageFile, ASaveFolderTheDiskRefusesToMakeGivesTheDigestFolder) {
+  const uint8_t data[] = {1, 2, 3};
+  const std::string base = path("saves");
+  char out[512];
+  ASSERT_TRUE(host_image_save_folder(base.c_str(), "/games/Plain.sfc", data, sizeof data, out, sizeof out));
+  EXPECT_EQ(std::string(out), base + "/Plain");
+  EXPECT_FALSE(std::filesystem::exists(base)) << "the trial folder stayed";
+  ASSERT_EQ(mkdir(base.c_str(), 0755), 0);
+  write(base + "/Plain", "not a folder");
+  ASSERT_TRUE(host_image_save_folder(base.c_str(), "/games/Plain.sfc", data, sizeof data, out, sizeof out));
+  EXPECT_EQ(std::string(out), base + "/039058c6f2c0cb49");
 }
 
 // A folder a disk took under such a name before is still the image's.

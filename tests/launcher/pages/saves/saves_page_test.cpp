@@ -4,12 +4,17 @@
 // shortening, the password editor and the save page's visibility.
 #include <sys/stat.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "launcher/model/cards_paks.h"
 #include "launcher/model/saves.h"
 #include "launcher/pages/page_draws.h"
+#include "runtime/console/savestate/battery_kept.h"
 #include "tests/launcher/pages/saves/saves_fixture.h"
 
 namespace {
@@ -38,6 +43,44 @@ TEST_F(SaveRow, WithoutAFileItShowsNoSaveYetWithImportOnly) {
   EXPECT_TRUE(shows("no save yet"));
   EXPECT_FALSE(disabled("Import"));
   EXPECT_TRUE(disabled("Clear"));
+}
+
+// A folder that cannot be looked at (a pulled stick; here a link to itself)
+// is no folder without a save: the row says UNUSABLE with the reason, and
+// Import and Clear are greyed.
+TEST_F(SaveRow, AFolderThatCannotBeLookedAtShowsUnusableWithImportAndClearGreyed) {
+  rmdir("saves");
+  ASSERT_EQ(symlink("saves", "saves"), 0);
+  frames(row());
+  EXPECT_TRUE(shows("UNUSABLE"));
+  EXPECT_FALSE(shows("no save yet"));
+  EXPECT_TRUE(shows("UNUSABLE: the saves in saves cannot be looked at (Too many levels of symbolic links)."));
+  EXPECT_TRUE(disabled("Import"));
+  EXPECT_TRUE(disabled("Clear"));
+  std::remove("saves");
+}
+
+// A session's save kept in the data folder is said under the row, and
+// "Play on from the kept save" takes it, the folder's save kept as the
+// backup; then nothing more is offered.
+TEST_F(SaveRow, AKeptSaveIsSaidAndTakenFromTheRow) {
+  write(kSave, bytes('O'));
+  battery_kept_set_folder(path("data").c_str());
+  char copies[4096], copy[4200];
+  ASSERT_TRUE(battery_kept_folder_of("saves", copies, sizeof copies));
+  ASSERT_TRUE(battery_kept_copy_name(copies, 1, copy, sizeof copy));
+  std::filesystem::create_directories(copies);
+  write(copy, bytes('N'));
+  frames(row());
+  EXPECT_TRUE(shows("The last session's progress could not be written here and waits as " + std::string(copy) +
+                    ". \"Play on from the kept save\" takes it; the save here is then kept as its backup."));
+  click("Play on from the kept save");
+  EXPECT_EQ(read(kSave), bytes('N'));
+  EXPECT_EQ(read(std::string(kSave) + ".bak"), bytes('O'));
+  frames(row());
+  EXPECT_FALSE(shows("Play on from the kept save"));
+  EXPECT_TRUE(shows("Took the kept save as saves/save.srm; the save it replaced is kept as saves/save.srm.bak."));
+  battery_kept_set_folder(nullptr);
 }
 
 TEST_F(SaveRow, ImportTakesAFileOfTheNativeSizeAndRefusesAnother) {

@@ -21,6 +21,7 @@
 
 #include "runtime/file/atomic_file.h"
 #include "runtime/console/cart.h"
+#include "runtime/console/savestate/battery_kept.h"
 #include "runtime/console/savestate/battery_rescue.h"
 #include "runtime/console/savestate/save_lock.h"
 #include "runtime/console/savestate/save_lock_probe.h"
@@ -218,6 +219,26 @@ class BatteryTest : public ::testing::Test {
     m.destroy();
   }
   void fill(uint8_t v) { std::memset(sram, v, size); }
+  // The data folder for kept saves, and a first save of 0x11 a start read.
+  void first_save_keeping_in(const std::string& data) {
+    battery_rescue_set_folder(data.c_str());
+    fill(0x11);
+    ASSERT_TRUE(battery_save());
+    battery_load();
+  }
+  // A session of v whose exit finds the folder refusing the save (a folder
+  // where the temporary file goes): the copy kept of it, "" when none.
+  std::string kept_session(uint8_t v) {
+    mkdir((path + ".tmp").c_str(), 0755);
+    fill(v);
+    ::testing::internal::CaptureStdout();
+    EXPECT_FALSE(battery_save());
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    rmdir((path + ".tmp").c_str());
+    const std::string said = "The battery save could not be written; the previous one is kept. This session's is kept as ";
+    const size_t at = out.find(said);
+    return at == std::string::npos ? "" : out.substr(at + said.size(), out.find(".\n", at) - at - said.size());
+  }
   Bytes sram_bytes() const { return Bytes(sram, sram + size); }
   Bytes pattern(uint8_t v) const { return Bytes(size, v); }
 
@@ -480,7 +501,8 @@ TEST_F(BatteryTest, AFolderThatCannotBeLookedAtKeepsTheSessionsSaveInTheDataFold
   ASSERT_EQ(std::remove(dir.c_str()), 0);
   ASSERT_EQ(rename(away.c_str(), dir.c_str()), 0);
   const std::string named = "[saves] The battery save of a session that " + dir + " could not take is kept as " +
-                            copy + "; move it to " + path + " to play on from it\n";
+                            copy + "; choose \"Play on from the kept save\" in the launcher's Save row to play on from it (" +
+                            path + " is then kept as its backup)\n";
   for (int start = 0; start < 2; ++start) {
     ::testing::internal::CaptureStdout();
     battery_load();
@@ -498,8 +520,84 @@ TEST_F(BatteryTest, AFolderThatCannotBeLookedAtKeepsTheSessionsSaveInTheDataFold
   std::filesystem::remove_all(data);
 }
 
+// A folder that takes no save (here a folder where the temporary file goes,
+// as a stick turned read-only or full refuses it) still has each session's
+// save kept in the data folder, a second beside the first; each start names
+// both, and taking the newest makes it the save with the folder's own kept
+// as the backup, the other then named as older, never offered over it.
+TEST_F(BatteryTest, EveryExitThatCannotWriteKeepsTheSessionsSaveUntilTaken) {
+  const std::string data = dir + "_data";
+  first_save_keeping_in(data);
+  std::vector<std::string> copies;
+  for (uint8_t v : {0x22, 0x33}) {
+    copies.push_back(kept_session(v));
+    ASSERT_FALSE(copies.back().empty());
+    EXPECT_EQ(read_file(copies.back()), pattern(v));
+  }
+  EXPECT_NE(copies[0], copies[1]) << "a second session's copy replaced the first";
+  ::testing::internal::CaptureStdout();
+  battery_load();
+  std::string out = ::testing::internal::GetCapturedStdout();
+  for (const std::string& copy : copies)
+    EXPECT_NE(out.find("could not take is kept as " + copy + "; choose \"Play on from the kept save\""),
+              std::string::npos)
+        << out;
+  EXPECT_EQ(sram_bytes(), pattern(0x11));
+  char said[8192];
+  ASSERT_TRUE(battery_kept_take(path.c_str(), said, sizeof said)) << said;
+  EXPECT_STREQ(said, ("Took the kept save as " + path + "; the save it replaced is kept as " + path + ".bak.").c_str());
+  EXPECT_EQ(read_file(path), pattern(0x33));
+  EXPECT_EQ(read_file(path + ".bak"), pattern(0x11));
+  EXPECT_FALSE(exists(copies[1]));
+  ::testing::internal::CaptureStdout();
+  battery_load();
+  out = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out, "[saves] An older battery save of a session that " + dir + " could not take is kept as " + copies[0] +
+                     "; " + path + " is newer and is the one played on\n");
+  EXPECT_EQ(sram_bytes(), pattern(0x33));
+  battery_rescue_set_folder(nullptr);
+  std::filesystem::remove_all(data);
+}
+
+// A kept copy older than the save a start recovers by itself (an exit cut
+// between its two renames, the newer save left as the temporary file) is
+// named as older and never offered over the recovered one.
+TEST_F(BatteryTest, AKeptCopyOlderThanTheRecoveredSaveIsNamedAsOlder) {
+  const std::string data = dir + "_data";
+  first_save_keeping_in(data);
+  const std::string kept = kept_session(0x22);
+  ASSERT_EQ(read_file(kept), pattern(0x22)) << kept;
+  // The next session, cut as a crash cuts it after the save became the
+  // backup, before the new one took its name (no copy kept of that one).
+  battery_rescue_set_folder(nullptr);
+  battery_load();
+  fill(0x33);
+  g_crash_step = 4;
+  file_publish_set_fault(crash_at);
+  ::testing::internal::CaptureStdout();
+  EXPECT_FALSE(battery_save());
+  ::testing::internal::GetCapturedStdout();
+  file_publish_set_fault(nullptr);
+  ASSERT_EQ(read_file(path + ".tmp"), pattern(0x33));
+  battery_rescue_set_folder(data.c_str());
+  for (int start = 0; start < 2; ++start) {
+    ::testing::internal::CaptureStdout();
+    battery_load();
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(sram_bytes(), pattern(0x33));
+    EXPECT_NE(out.find("[saves] An older battery save of a session that " + dir + " could not take is kept as " + kept +
+                       "; " + path + " is newer and is the one played on\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("Play on from the kept save"), std::string::npos) << out;
+  }
+  battery_rescue_set_folder(nullptr);
+  std::filesystem::remove_all(data);
+}
+
 // A copy taken, moved away or found in the folder's own save, leaves no
-// empty folder behind in the data folder; anything still there stays.
+// empty folder behind in the data folder; anything still there stays (an
+// earlier release's second copy, "save.srm.bak", as a copy of its own).
 TEST_F(BatteryTest, ATakenCopyLeavesNoEmptyFolderBehind) {
   const std::string data = dir + "_data", copies = data + "/unwritten-saves";
   const std::string other = copies + "/0000000000000000/save.srm", moved = dir + "/moved.srm";
@@ -513,7 +611,7 @@ TEST_F(BatteryTest, ATakenCopyLeavesNoEmptyFolderBehind) {
     SCOPED_TRACE(std::to_string(c.moved) + " " + std::to_string(c.beside));
     ASSERT_EQ(mkdir(data.c_str(), 0700), 0);
     battery_rescue_set_folder(copies.c_str());
-    battery_rescue_settle(dir.c_str(), path.c_str());
+    battery_rescue_settle(dir.c_str(), path.c_str(), path.c_str());
     const Bytes bytes = pattern(0x33);
     char where[4096];
     ASSERT_TRUE(battery_rescue_keep(bytes.data(), bytes.size(), where, sizeof where)) << where;
@@ -528,12 +626,16 @@ TEST_F(BatteryTest, ATakenCopyLeavesNoEmptyFolderBehind) {
     else
       write_file(path, bytes);
     ::testing::internal::CaptureStdout();
-    battery_rescue_settle(dir.c_str(), path.c_str());
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    battery_rescue_settle(dir.c_str(), path.c_str(), path.c_str());
+    const std::string said = ::testing::internal::GetCapturedStdout();
+    const std::string second = copy_folder + "/save-2.srm";
+    EXPECT_EQ(said.find(second) != std::string::npos, c.beside == older_copy && c.moved) << said;
+    EXPECT_EQ(said.find(copy + " "), std::string::npos) << said;
     EXPECT_FALSE(exists(copy));
-    EXPECT_EQ(exists(copy_folder), c.beside == older_copy);
-    EXPECT_EQ(exists(copies), c.beside != nothing);
-    EXPECT_EQ(exists(copy + ".bak"), c.beside == older_copy);
+    EXPECT_EQ(exists(copy_folder), c.beside == older_copy && c.moved);
+    EXPECT_EQ(exists(copies), c.beside == other_folders_copy || (c.beside == older_copy && c.moved));
+    EXPECT_FALSE(exists(copy + ".bak"));
+    EXPECT_EQ(exists(second), c.beside == older_copy && c.moved);
     EXPECT_EQ(exists(other), c.beside == other_folders_copy);
     EXPECT_TRUE(exists(data));
     std::filesystem::remove_all(data);

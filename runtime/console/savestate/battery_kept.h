@@ -1,0 +1,60 @@
+/* The battery saves kept for a save folder that could not take them, in
+ * the folder the host names ("<that>/<first 16 hex digits of the SHA-256
+ * of the save folder's absolute path>/"): "save.srm", then "save-2.srm",
+ * "save-3.srm"... for later sessions, none replacing another, beside the
+ * records "image.sha256" (the image's SHA-256) and "folder" (the save
+ * folder's absolute path), by which copies are found again for the image. The
+ * launcher and the game's start both find them here, and taking one puts
+ * it in the save folder with the folder's own save kept as its backup. */
+#ifndef QUILLON_CONSOLE_BATTERY_KEPT_H
+#define QUILLON_CONSOLE_BATTERY_KEPT_H
+
+#include <stdbool.h>
+#include <stddef.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define BATTERY_KEPT_PATH_SIZE 4096
+/* "save-N.srm" up to this N: a folder holding that many takes no more. */
+#define BATTERY_KEPT_MOST 99
+
+/* The folder copies go to (absolute); null or "": none is kept. */
+void battery_kept_set_folder(const char* folder);
+const char* battery_kept_folder(void);
+
+/* save_folder's absolute path, as the copies' folder is named after it. */
+bool battery_kept_absolute(const char* save_folder, char* out, size_t size);
+
+/* The folder of the copies kept for save_folder (relative to the working
+ * folder, or absolute); false when none can be named. A working folder
+ * that can no longer be looked at (a pulled stick) is taken as it was last
+ * seen here. */
+bool battery_kept_folder_of(const char* save_folder, char* out, size_t size);
+
+/* The kept copy n (1: "save.srm", n: "save-n.srm") in copies. */
+bool battery_kept_copy_name(const char* copies, int n, char* out, size_t size);
+
+/* The newest copy kept for the folder of save_path (the highest n there),
+ * its path in out; 0 when none is kept, else how many are. */
+int battery_kept_newest(const char* save_path, char* out, size_t size);
+
+/* With no copy left in copies, its records and the folders left empty go
+ * (its own, then the one all copies go to). */
+void battery_kept_tidy(const char* copies);
+
+/* True when copy was last written no later than save: no progress over it. */
+bool battery_kept_is_older(const char* copy, const char* save);
+
+/* Takes the newest kept copy as save_path: the save there now (when there
+ * is one) becomes save_path + ".bak", the copy's bytes are written whole
+ * and the copy goes. True with what was done in said, else false with the
+ * reason in said and the files as they were. */
+bool battery_kept_take(const char* save_path, char* said, size_t said_size);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
