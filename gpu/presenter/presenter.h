@@ -36,6 +36,8 @@ void gl_set_width_divisor(int32_t n);
 void gl_set_height_divisor(int32_t n);
 void gl_set_swap_interval(int32_t interval); /* 1 on, 0 off, -1 adaptive */
 void gl_request_screenshot(void);
+/* A screenshot asked for that the next presentation writes. */
+bool gl_screenshot_pending(void);
 void gl_request_capture_frame(uint32_t frame); /* 0 = none */
 void gl_set_whole_pixel_scaling(bool on);
 void gl_set_tv_fill(bool on);

@@ -1249,6 +1249,9 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
   fflush(stdout);
   fflush(stderr);
   host_main_loop();
+  // A screenshot asked for in the loop's last pass (a script's screenshot
+  // right before its quit) is written from the last picture before the exit.
+  if (g_host.output_method == HOST_OUTPUT_OPENGL && gl_screenshot_pending()) present_picture();
 
   status = shutdown_sequence(d);
   free(g_host.rom_bytes);
