@@ -149,6 +149,11 @@ bool event_can_wait(const SDL_Event& e) {
     case SDL_EVENT_PEN_MOTION:
     case SDL_EVENT_PEN_AXIS:
       return true;
+    // A held key's repeat: the commands take only its first press, and
+    // what it changes over the picture (a message, the volume bar) is seen
+    // by the overlays' own check.
+    case SDL_EVENT_KEY_DOWN:
+      return e.key.repeat;
     case SDL_EVENT_JOYSTICK_AXIS_MOTION:
     case SDL_EVENT_GAMEPAD_AXIS_MOTION: {
       const bool joy = e.type == SDL_EVENT_JOYSTICK_AXIS_MOTION;
