@@ -1,5 +1,6 @@
 #include "title/motion_recorder.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +22,8 @@ struct MotionState {
   uint16_t hofs[MOTION_LINES][4];
   uint16_t vofs[MOTION_LINES][4];
   uint32_t line_calls;
+  char path[1024];
+  char text_path[1024];
 };
 MotionState g_motion;
 uint8_t g_buffer[MOTION_RECORD_SIZE];
@@ -58,6 +61,28 @@ void fill_record(const Ppu* p, uint32_t field) {
   std::memcpy(b + 12348, p->oam_hi, 32);
 }
 
+// A write that fails (a full disk, a file-size limit) names the file and
+// its reason and stops the recording; both files are removed, so that no
+// record cut inside a field, nor a text listing fields the record lacks,
+// is left to be read as whole.
+void give_up(const char* path, int err) {
+  if (g_motion.record) std::fclose(g_motion.record);
+  if (g_motion.text) std::fclose(g_motion.text);
+  g_motion.record = g_motion.text = nullptr;
+  title_hooks_set_line(nullptr);
+  std::remove(g_motion.path);
+  if (g_motion.text_path[0]) std::remove(g_motion.text_path);
+  std::fprintf(stderr, "[vhlw_motion] cannot write %s: %s; the cut recording is removed; the recording stops\n", path,
+               std::strerror(err ? err : EIO));
+}
+
+// Whether the stream holds every byte written to it so far.
+bool stream_failed(FILE* f, int* err) {
+  if (!f || !std::ferror(f)) return false;
+  *err = errno;
+  return true;
+}
+
 }  // namespace
 
 extern "C" {
@@ -67,14 +92,18 @@ void motion_open(void) {
   g_motion.started = true;
   const char* path = std::getenv("VHLW_MOTION");
   if (!path || !*path) return;
+  std::snprintf(g_motion.path, sizeof g_motion.path, "%s", path);
+  errno = 0;
   g_motion.record = std::fopen(path, "wb");
   if (!g_motion.record) {
-    std::fprintf(stderr, "[vhlw_motion] cannot open %s\n", path);
+    std::fprintf(stderr, "[vhlw_motion] cannot open %s: %s\n", path, std::strerror(errno ? errno : EIO));
     return;
   }
-  char text_path[1024];
-  if (std::snprintf(text_path, sizeof text_path, "%s.txt", path) < (int)sizeof text_path)
+  char* text_path = g_motion.text_path;
+  if (std::snprintf(text_path, sizeof g_motion.text_path, "%s.txt", path) < (int)sizeof g_motion.text_path)
     g_motion.text = std::fopen(text_path, "w");
+  else
+    text_path[0] = 0;
   uint8_t header[16];
   std::memcpy(header, "VHLWMOT1", 8);
   write_u32_le(header + 8, 1);
@@ -118,7 +147,13 @@ void motion_record_field(void) {
   if (!g_motion.record || !p) return;
   const uint32_t field = (uint32_t)runtime_frame_number();
   fill_record(p, field);
-  std::fwrite(g_buffer, 1, MOTION_RECORD_SIZE, g_motion.record);
+  errno = 0;
+  int err = 0;
+  if (std::fwrite(g_buffer, 1, MOTION_RECORD_SIZE, g_motion.record) != MOTION_RECORD_SIZE ||
+      std::fflush(g_motion.record) != 0) {
+    give_up(g_motion.path, errno);
+    return;
+  }
   if (g_motion.text) {
     const PpuRegs& r = p->r;
     std::fprintf(g_motion.text, "%d %02x %02x %02x | %d,%d | %d,%d | %d,%d | %d %d %d %d %d %d | %u\n",
@@ -126,19 +161,27 @@ void motion_record_field(void) {
                  r.hofs[2], r.vofs[2], motion_scroll_runs(0, 0), motion_scroll_runs(0, 1),
                  motion_scroll_runs(1, 0), motion_scroll_runs(1, 1), motion_scroll_runs(2, 0),
                  motion_scroll_runs(2, 1), g_motion.line_calls);
+    if (stream_failed(g_motion.text, &err)) {
+      give_up(g_motion.text_path, err);
+      return;
+    }
   }
   g_motion.line_calls = 0;
 }
 
 void motion_close(void) {
   if (g_motion.record) {
-    std::fclose(g_motion.record);
+    errno = 0;
+    const bool ok = std::fclose(g_motion.record) == 0;
     g_motion.record = nullptr;
     title_hooks_set_line(nullptr);
+    if (!ok) give_up(g_motion.path, errno);
   }
   if (g_motion.text) {
-    std::fclose(g_motion.text);
+    errno = 0;
+    const bool ok = std::fclose(g_motion.text) == 0;
     g_motion.text = nullptr;
+    if (!ok) give_up(g_motion.text_path, errno);
   }
 }
 

@@ -385,6 +385,7 @@ extern "C" void gl_set_swap_interval(int32_t interval) {
   g_gl.swap_requested = true;
 }
 extern "C" void gl_request_screenshot(void) { g_gl.screenshot = true; }
+extern "C" bool gl_screenshot_pending(void) { return g_gl.screenshot; }
 extern "C" void gl_request_capture_frame(uint32_t frame) { g_gl.capture_frame = frame; }
 extern "C" void gl_set_whole_pixel_scaling(bool on) { g_gl.whole_pixels = on; }
 extern "C" void gl_set_tv_fill(bool on) { g_gl.tv_fill = on; }

@@ -36,6 +36,8 @@ void gl_set_width_divisor(int32_t n);
 void gl_set_height_divisor(int32_t n);
 void gl_set_swap_interval(int32_t interval); /* 1 on, 0 off, -1 adaptive */
 void gl_request_screenshot(void);
+/* A screenshot asked for that the next presentation writes. */
+bool gl_screenshot_pending(void);
 void gl_request_capture_frame(uint32_t frame); /* 0 = none */
 void gl_set_whole_pixel_scaling(bool on);
 void gl_set_tv_fill(bool on);
@@ -62,6 +64,9 @@ typedef struct GlCaptureSink {
                     int32_t dst_y, int32_t dst_w, int32_t dst_h, uint32_t frame);
 } GlCaptureSink;
 void gl_set_capture_sink(const GlCaptureSink* sink);
+/* Where a screenshot's line ("Screenshot saved: ...", or why none was
+ * written) goes besides the terminal (null: nowhere). */
+void gl_set_screenshot_notice(void (*notice)(const char* line));
 
 typedef void (*GlViewportHook)(int32_t native_width, int32_t native_height, int32_t drawable_width,
                                int32_t drawable_height, int32_t rect[4]);

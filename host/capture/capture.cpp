@@ -440,7 +440,7 @@ extern "C" void capture_write_png(const uint32_t* pixels, int32_t pitch, int32_t
   snprintf(path, sizeof path, "%s/frame_%06u.png", g_cap.png_dir, frame);
   if (png_write_rgb_reusing(path, g_cap.canvas.data(), (size_t)cw * 3, (uint32_t)cw, (uint32_t)ch,
                             &g_cap.png_buffer, &g_cap.png_capacity) != 0) {
-    fprintf(stderr, "capture: failed to write frame '%s'\n", path);
+    fprintf(stderr, "capture: failed to write frame '%s' (%s)\n", path, strerror(errno));
     g_cap.failed = true;
     return;
   }

@@ -226,6 +226,13 @@ int parse_command_line(int* argc_p, char*** argv_p, HostOptions* o) {
         return 0;
       }
       const char* v = argv[++i];
+      // An empty path names no file, as for --framedump: the capture would
+      // write nothing.
+      if (!v[0] && (!std::strcmp(a, "--capture-out") || !std::strcmp(a, "--capture-wav"))) {
+        std::fprintf(stderr, "%s requires a path\n\n", a);
+        print_usage(program, nullptr);
+        return 0;
+      }
       if (!std::strcmp(a, "--capture-out")) {
         o->capture_out_dir = v;
       } else if (!std::strcmp(a, "--capture-wav")) {
@@ -322,6 +329,12 @@ int parse_command_line(int* argc_p, char*** argv_p, HostOptions* o) {
     print_usage(program, nullptr);
     return 0;
   }
+  if (o->capture_from >= 0 && o->exit_at_frame > 0 && o->capture_from > o->exit_at_frame) {
+    std::fprintf(stderr, "--capture-from %lld is after --exit-at-frame %lld: no frame would be captured\n\n",
+                 (long long)o->capture_from, (long long)o->exit_at_frame);
+    print_usage(program, nullptr);
+    return 0;
+  }
   if (o->load_state_path && o->resume_state_path) {
     // Both name the state to start from, and the second one's file would be
     // deleted although the first one plays.
@@ -351,6 +364,8 @@ const char* options_without_launcher(const HostOptions* o) {
   if (o->script_path) return "--script";
   if (o->input_script_path) return "--input-script";
   if (o->framedump_dir) return "--framedump";
+  if (o->capture_out_dir) return "--capture-out";
+  if (o->capture_wav_path) return "--capture-wav";
   if (o->paused) return "--paused";
   return nullptr;
 }

@@ -46,6 +46,7 @@
 #include "host/loop/present_timing.h"
 #include "host/base/rom_id.h"
 #include "host/launcher/bridge.h"
+#include "host/ui/player_message.h"
 #include "launcher/launcher_outcome.h"
 #include "launcher/shell/entry.h"
 #include "launcher/shell/window.h"
@@ -107,6 +108,9 @@ void gl_apply_settings() {
   gl_output_make_current();
 }
 
+// A screenshot written or not is said on the message line as well.
+void screenshot_notice(const char* line) { player_message_show(line, 4000); }
+
 void use_opengl_presenter() {
   gl_output_install(&g_output_ops);
   g_output_ops.init = gl_init_with_settings;
@@ -114,6 +118,7 @@ void use_opengl_presenter() {
   g_output_ops.present = gl_present_with_settings;
   g_output_ops.apply_settings = gl_apply_settings;
   gl_set_capture_sink(&kCaptureSink);
+  gl_set_screenshot_notice(screenshot_notice);
   capture_read_back_hook_set(gl_request_capture_frame);
   telemetry_gl_source_set(gl_query_info, gl_shader_preset_loaded);
   telemetry_gl_frame_source_set(gl_read_hd_gpu_stats);
@@ -1260,6 +1265,9 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
   fflush(stdout);
   fflush(stderr);
   host_main_loop();
+  // A screenshot asked for in the loop's last pass (a script's screenshot
+  // right before its quit) is written from the last picture before the exit.
+  if (g_host.output_method == HOST_OUTPUT_OPENGL && gl_screenshot_pending()) present_picture();
 
   status = shutdown_sequence(d);
   free(g_host.rom_bytes);

@@ -1,6 +1,7 @@
 #include "host/loop/host_main_runtime.h"
 #include "replay/replay_session.h"
 
+#include <stdio.h>
 #include <string.h>
 
 #include <atomic>
@@ -25,6 +26,7 @@
 #include "host/loop/input_script_cmd.h"
 #include "host/loop/main_loop.h"
 #include "host/ui/modal.h"
+#include "host/ui/player_message.h"
 #include "host/video/player_view.h"
 #include "host/video/present.h"
 #include "host/video/present_state.h"
@@ -166,11 +168,9 @@ void output_rate(double hz) { audio_set_output_rate(hz); }
 // The battery save's notices (a save of the wrong size kept aside) reach the
 // player's terminal too, also when the session log took stdout.
 void saves_notice(const char* line) { terminal_warn(stdout, "%s\n", line); }
-// What this copy does not write (another copy holds its saves) is said in
-// the window too; the open save-state menu says it on its status line.
-void saves_message(const char* line) {
-  if (!state_menu_is_open()) toast_show(line, 8000);
-}
+// What is not saved (with its reason, or another copy holds the saves) is
+// said in the window too.
+void saves_message(const char* line) { player_message_show(line, 8000); }
 
 // The render-skip byte: hidden turbo fields draw no picture. Drawing is
 // switched per thread, so the thread that runs a field applies it.
@@ -314,11 +314,19 @@ void command_reset() { machine_reset(MACHINE_RESET_KEEP_SRAM); }
 // The commands mark the timeline changed themselves after a load.
 // A save command writes the slot's thumbnail beside the state, as the menu
 // does.
+// A state saved or loaded is said in the window, as its refusal is.
+void slot_done(int slot, const char* quick, const char* numbered) {
+  char line[48];
+  if (slot == STATE_MENU_QUICK) snprintf(line, sizeof line, "%s", quick);
+  else snprintf(line, sizeof line, numbered, slot + 1);
+  player_message_show(line, 2000);
+}
 void command_slot(int command) {
-  if (command >= 45 && command <= 64)
-    slot_save(command - 45);
-  else if (command >= 25 && command <= 44)
-    slot_load(command - 25);
+  if (command >= 45 && command <= 64) {
+    if (slot_save(command - 45)) slot_done(command - 45, "Quick state saved", "Slot %d saved");
+  } else if (command >= 25 && command <= 44) {
+    if (slot_load(command - 25)) slot_done(command - 25, "Quick state loaded", "Slot %d loaded");
+  }
 }
 uint8_t* command_wram() { return g_snes ? g_snes->wram : nullptr; }
 uint32_t command_frame() { return (uint32_t)runtime_frame_number(); }

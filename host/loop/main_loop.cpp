@@ -149,6 +149,11 @@ bool event_can_wait(const SDL_Event& e) {
     case SDL_EVENT_PEN_MOTION:
     case SDL_EVENT_PEN_AXIS:
       return true;
+    // A held key's repeat: the commands take only its first press, and
+    // what it changes over the picture (a message, the volume bar) is seen
+    // by the overlays' own check.
+    case SDL_EVENT_KEY_DOWN:
+      return e.key.repeat;
     case SDL_EVENT_JOYSTICK_AXIS_MOTION:
     case SDL_EVENT_GAMEPAD_AXIS_MOTION: {
       const bool joy = e.type == SDL_EVENT_JOYSTICK_AXIS_MOTION;
@@ -315,6 +320,7 @@ namespace {
 // What the loop keeps from pass to pass.
 struct LoopLocals {
   const GameDescriptor* d;
+  uint64_t sound_waited_ms;  // the producer's waits for the sound device, as last seen
   const HostLoopMachine* m;
   double grate;
   bool headless;
@@ -765,6 +771,9 @@ PassStep pass_watch(LoopLocals* l, PassLocals* p) {
   const double now = wall_seconds();
   const double pictures = g_picture_seconds;
   g_picture_seconds = 0;
+  const uint64_t waited = audio_backpressure_waited_ms();
+  pace_watch_sound_wait(&l->watch, (double)(waited - l->sound_waited_ms) / 1000.0);
+  l->sound_waited_ms = waited;
   if (!p->pace) {
     pace_watch_restart(&l->watch, now, l->grate);
     return PASS_ON;

@@ -21,6 +21,8 @@ typedef struct PaceWatch {
   double window_start, last_field;
   uint32_t fields;
   double field_cost, picture_cost; /* sums over the window, seconds */
+  double sound_wait;               /* of the field cost: waiting for the sound device */
+  double pending_sound_wait;       /* told for the next field */
   int slow_seconds;
   double vsync_hz;
   /* The picture covers the screen: no smaller window helps there. */
@@ -39,6 +41,9 @@ void pace_watch_reset(PaceWatch* w, double now, double rate);
  * to it (0 without VSync). Returns the line the first time the game has
  * been slow for PACE_WATCH_SECONDS seconds in a row, else null. */
 const char* pace_watch_field(PaceWatch* w, double now, double field_cost, double picture_cost, double vsync_hz);
+/* Of the next field's cost, the seconds it waited for the sound device to
+ * take its sound (called before pace_watch_field). */
+void pace_watch_sound_wait(PaceWatch* w, double seconds);
 
 #ifdef __cplusplus
 }

@@ -14,6 +14,7 @@
 #include "host/ui/hud.h"
 #include "host/video/present.h"
 #include "runtime/audio/out/audio_out_host.h"
+#include "runtime/checksum/checksum.h"
 
 namespace {
 
@@ -95,10 +96,9 @@ bool route_events(void (*key)(const SDL_Event*)) {
 // A screen over the frozen game changes only with an event, a held button
 // (its repeat, the film strip's scrub) or a message over it running out,
 // drawn again at that moment: other pumps draw nothing, and a window nobody
-// sees gets nothing at all. The title's game menu is its own screen, which
-// may change on its own time: it is drawn again now and then as well.
+// sees gets nothing at all. The title's game menu is its own screen: it is
+// drawn again when its picture changes, held buttons or not.
 struct FrozenRedraw {
-  uint64_t beat_ms = 0;  // 0: no redraw on time alone
   bool drawn = false;
   uint32_t prev_pad = 0;
   uint64_t last_drawn = 0;
@@ -107,8 +107,7 @@ struct FrozenRedraw {
 
 void redraw_if_changed(FrozenRedraw* r, bool events, uint32_t pad) {
   const uint64_t now = ticks();
-  const bool beat = r->beat_ms && now - r->last_drawn >= r->beat_ms;
-  const bool changed = !r->drawn || events || pad != 0 || pad != r->prev_pad || now >= r->due || beat;
+  const bool changed = !r->drawn || events || pad != 0 || pad != r->prev_pad || now >= r->due;
   r->prev_pad = pad;
   if (!changed || host_window_unseen()) return;
   modal_overlay_present();
@@ -215,6 +214,13 @@ extern "C" uint32_t filmstrip_modal(void) {
 
 namespace {
 const GameMenuOps* g_menu_for_keys = nullptr;
+// What the game menu shows now, as a digest of its picture (0: none).
+uint32_t menu_picture_digest(const GameMenuOps* m) {
+  const uint32_t* pixels = nullptr;
+  int32_t w = 0, h = 0;
+  if (!m->get_overlay || !m->get_overlay(&pixels, &w, &h) || !pixels || w <= 0 || h <= 0) return 0;
+  return crc32_buffer(pixels, (size_t)w * (size_t)h * 4);
+}
 void game_menu_key(const SDL_Event* e) {
   if (g_menu_for_keys && g_menu_for_keys->key) g_menu_for_keys->key((int32_t)e->key.key, e->key.repeat ? 1 : 0);
 }
@@ -228,7 +234,7 @@ extern "C" uint32_t game_menu_modal(void) {
   g_menu_for_keys = m;
   uint32_t pumps = 0;
   FrozenRedraw redraw;
-  redraw.beat_ms = 500;
+  uint32_t shown = 0, prev_pad = 0;  // the digest of the menu's picture last seen, and the buttons
   while (m && m->is_open && m->is_open() && running()) {
     pumps++;
     const bool events = route_events(game_menu_key);
@@ -239,7 +245,11 @@ extern "C" uint32_t game_menu_modal(void) {
     const uint32_t pad = pad_word();
     const uint8_t stick = player_stick_bits(0);
     if (m->pad) m->pad(pad, ticks(), stick);
-    redraw_if_changed(&redraw, events || stick != 0, pad);
+    const uint32_t now = menu_picture_digest(m);
+    const bool changed = now != shown || pad != prev_pad;
+    shown = now;
+    prev_pad = pad;
+    redraw_if_changed(&redraw, events || changed, 0);
     pump_sleep();
   }
   g_menu_for_keys = nullptr;

@@ -4,7 +4,8 @@ add_library(quillon_host_hud ${QUILLON_LIBRARY_KIND} ui/hud.cpp)
 target_include_directories(quillon_host_hud PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(quillon_host_hud PUBLIC quillon_host_base quillon_host_config)
 
-add_library(quillon_host_save_menu ${QUILLON_LIBRARY_KIND} ui/save_menu.cpp ui/thumbnail.cpp)
+add_library(quillon_host_save_menu ${QUILLON_LIBRARY_KIND} ui/save_menu.cpp ui/thumbnail.cpp
+  ui/player_message.cpp)
 target_include_directories(quillon_host_save_menu PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(quillon_host_save_menu PUBLIC quillon_host_hud quillon_host_base quillon_host_config
   quillon_atomic_file quillon_regular_file quillon_netplay)

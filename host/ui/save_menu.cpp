@@ -120,8 +120,10 @@ void save_selected() {
   if (netplay_session_active()) return request_on_peers(true);
   const int slot = M().selected;
   folders_create();
+  status_set("");
   if (!path_formable(slot) || !slot_save(slot)) {
-    status_slot("SAVE FAILED: SLOT %02d", "QUICK SAVE FAILED", slot);
+    // A refusal with its reason has said it already on the status line.
+    if (!M().status[0]) status_slot("SAVE FAILED: SLOT %02d", "QUICK SAVE FAILED", slot);
     return;
   }
   // The menu stays open and its status line says it; a toast would sit on

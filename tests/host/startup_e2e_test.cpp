@@ -261,6 +261,12 @@ TEST_F(Startup, AnEmptyImageNameAndALauncherThatWouldNotOpenAreRefused) {
       {{"--launcher", "--paused", "a.sfc"}, "--launcher cannot be used with --paused:" + pair},
       {{"--framedump", "d", "--launcher", "a.sfc"}, "--launcher cannot be used with --framedump:" + pair},
       {{"--input-script", "s.txt", "--launcher"}, "--launcher cannot be used with --input-script:" + pair},
+      {{"--launcher", "--capture-out", "d", "a.sfc"}, "--launcher cannot be used with --capture-out:" + pair},
+      // A capture that can write nothing is refused as other empty paths are.
+      {{"--capture-out", "", "a.sfc"}, "--capture-out requires a path\n\nusage: "},
+      {{"--capture-wav", "", "a.sfc"}, "--capture-wav requires a path\n\nusage: "},
+      {{"--capture-out", "d", "--capture-from", "20", "--exit-at-frame", "10", "a.sfc"},
+       "--capture-from 20 is after --exit-at-frame 10: no frame would be captured\n\nusage: "},
   };
   const std::string remembered = path("a.sfc") + "\n";
   for (const char* exe : {VORNHOLLOW_EXE, HOST_TEST_EXE}) {

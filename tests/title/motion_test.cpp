@@ -2,6 +2,10 @@
 // hook driven by the PPU's own line events; and the one record of the
 // title's PPU hooks.
 #include <gtest/gtest.h>
+#include <unistd.h>
+#include <sys/wait.h>
+#include <sys/resource.h>
+#include <signal.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -150,10 +154,45 @@ TEST_F(MotionTest, UnopenablePathRecordsNothing) {
   const std::string bad = (fs::temp_directory_path() / "vhlw_no_such_dir" / "m.bin").string();
   setenv("VHLW_MOTION", bad.c_str(), 1);
   SceneRunner s;
-  EXPECT_EQ(record_quiet(), "[vhlw_motion] cannot open " + bad + "\n");
+  EXPECT_EQ(record_quiet(), "[vhlw_motion] cannot open " + bad + ": No such file or directory\n");
   EXPECT_EQ(record_quiet(), "");
   EXPECT_EQ(title_hooks()->line_hook, nullptr);
   EXPECT_FALSE(fs::exists(bad));
+}
+
+// A recording cut by a file-size limit inside a field: the line names the
+// file and the reason, and neither the cut record nor a text listing fields
+// it lacks is left.
+TEST_F(MotionTest, ARecordingCutByAFileSizeLimitIsRemovedAndNamed) {
+  const fs::path err = path.string() + ".err";
+  fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    if (!freopen(err.c_str(), "w", stderr)) _exit(9);
+    signal(SIGXFSZ, SIG_IGN);
+    const struct rlimit limit = {16 + 12380 * 2 + 100, 16 + 12380 * 2 + 100};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(8);
+    SceneRunner s;
+    for (uint16_t f = 1; f <= 5; f++) {
+      runtime_frame_number_set(f);
+      guest_field(s, f);
+      motion_record_field();
+    }
+    motion_close();
+    fflush(stderr);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  std::ifstream in(err);
+  const std::string said{std::istreambuf_iterator<char>(in), {}};
+  fs::remove(err);
+  EXPECT_EQ(said, "[vhlw_motion] recording to " + path.string() + " (12380 bytes a field)\n[vhlw_motion] cannot write " +
+                      path.string() + ": File too large; the cut recording is removed; the recording stops\n");
+  EXPECT_FALSE(fs::exists(path));
+  EXPECT_FALSE(fs::exists(path.string() + ".txt"));
 }
 
 int g_xlate_notes;

@@ -24,6 +24,10 @@ static int g_streaming;
 static uint8_t* g_scratch;
 static int g_scratch_size;
 static atomic_int g_first_logged;
+static int g_device_frames;
+static atomic_uint_fast64_t g_waited_ms;
+static uint8_t* g_top_up;
+static int g_top_up_size;
 
 static int g_volume_setting = 100;
 static int g_volume_level = 128;
@@ -117,6 +121,10 @@ void audio_host_stream_closed(void) {
   free(g_scratch);
   g_scratch = NULL;
   g_scratch_size = 0;
+  free(g_top_up);
+  g_top_up = NULL;
+  g_top_up_size = 0;
+  g_device_frames = 0;
   global_mutex_unlock();
 }
 
@@ -135,47 +143,86 @@ static void refill_block(void) {
   g_block_end = g_frames_per_block * 4;
 }
 
+/* n bytes of the output at the volume level into out; under the global
+ * mutex. */
+static void produce(uint8_t* out, int n) {
+  if (!g_block || g_frames_per_block <= 0) {
+    memset(out, 0, (size_t)n);
+    return;
+  }
+  int produced = 0;
+  while (produced < n) {
+    if (g_block_pos >= g_block_end) refill_block();
+    int m = g_block_end - g_block_pos;
+    if (m > n - produced) m = n - produced;
+    const uint8_t* src = (const uint8_t*)g_block + g_block_pos;
+    if (g_volume_level == 128) {
+      memcpy(out + produced, src, (size_t)m);
+    } else {
+      memset(out + produced, 0, (size_t)m);
+      mix_s16(out + produced, src, (uint32_t)m, (float)g_volume_level / 128.0f);
+    }
+    g_block_pos += m;
+    produced += m;
+  }
+}
+
+static bool grown(uint8_t** buffer, int* size, int n) {
+  if (n <= *size) return true;
+  uint8_t* p = (uint8_t*)realloc(*buffer, (size_t)n);
+  if (!p) return false;
+  *buffer = p;
+  *size = n;
+  return true;
+}
+
 void audio_stream_callback(void* userdata, void* stream, int n, int total) {
   (void)userdata;
   (void)total;
   if (n <= 0) return;
-  if (n > g_scratch_size) {
-    uint8_t* p = (uint8_t*)realloc(g_scratch, (size_t)n);
-    if (!p) return;
-    g_scratch = p;
-    g_scratch_size = n;
-  }
+  if (!grown(&g_scratch, &g_scratch_size, n)) return;
   int expected = 0;
   if (atomic_compare_exchange_strong(&g_first_logged, &expected, 1))
     host_logf("first audio callback (len=%d)", n);
   global_mutex_lock();
-  if (!g_block || g_frames_per_block <= 0) {
-    memset(g_scratch, 0, (size_t)n);
-  } else {
-    int produced = 0;
-    while (produced < n) {
-      if (g_block_pos >= g_block_end) refill_block();
-      int m = g_block_end - g_block_pos;
-      if (m > n - produced) m = n - produced;
-      const uint8_t* src = (const uint8_t*)g_block + g_block_pos;
-      if (g_volume_level == 128) {
-        memcpy(g_scratch + produced, src, (size_t)m);
-      } else {
-        memset(g_scratch + produced, 0, (size_t)m);
-        mix_s16(g_scratch + produced, src, (uint32_t)m, (float)g_volume_level / 128.0f);
-      }
-      g_block_pos += m;
-      produced += m;
-    }
-  }
+  produce(g_scratch, n);
   global_mutex_unlock();
   if (g_ops.put) g_ops.put(stream, g_scratch, n);
+}
+
+void audio_host_device_frames_set(int frames) { g_device_frames = frames > 0 ? frames : 0; }
+int audio_host_device_frames(void) { return g_device_frames; }
+
+/* A device that takes its whole buffer at once would drain the output ring
+ * (a quarter second) in one go and leave the producer waiting for its next
+ * period: the stream is kept up to two device buffers ahead from the ring,
+ * by whole blocks the ring holds beyond its target fill, so the pull's rate
+ * control keeps its aim. On the producer's thread, outside the global mutex
+ * while the stream is reached (the device calls back under the stream's
+ * lock and then takes the mutex). */
+static void top_up_stream(void) {
+  void* s = g_stream;
+  if (!s || !g_ops.queued || !g_ops.put || g_device_frames <= 0 || g_frames_per_block <= 0) return;
+  const int block = g_frames_per_block * 4;
+  const int room = 2 * g_device_frames * 4 - g_ops.queued(s);
+  if (room < block || !grown(&g_top_up, &g_top_up_size, room)) return;
+  int made = 0;
+  global_mutex_lock();
+  Dsp* dsp = audio_output_dsp();
+  const uint32_t reserve = AUDIO_TARGET_FILL + (uint32_t)audio_frames_per_block_for(32040);
+  while (dsp && g_stream == s && made + block <= room && dsp_ring_fill(dsp) > reserve) {
+    produce(g_top_up + made, block);
+    made += block;
+  }
+  global_mutex_unlock();
+  if (made) g_ops.put(s, g_top_up, made);
 }
 
 void audio_backpressure_wait(void) {
   if (!global_lock_audio_producer()) return;
   uint64_t start = ticks_ms();
   for (;;) {
+    top_up_stream();
     global_lock();
     Dsp* dsp = audio_output_dsp();
     uint32_t fill = dsp ? dsp_ring_fill(dsp) : 0;
@@ -193,9 +240,13 @@ void audio_backpressure_wait(void) {
       t_stall_read_count = read_count;
       return;
     }
+    const uint64_t before = ticks_ms();
     delay_ms(1);
+    atomic_fetch_add(&g_waited_ms, ticks_ms() - before);
   }
 }
+
+uint64_t audio_backpressure_waited_ms(void) { return atomic_load(&g_waited_ms); }
 
 void audio_stream_clear(void) {
   global_lock();

@@ -36,6 +36,9 @@ typedef struct AudioHostOps {
   void (*log)(const char* text);
   void (*hud_show_volume)(int setting);
   void (*settings_changed)(void);
+  /* The bytes the device stream holds queued (SDL_GetAudioStreamQueued);
+   * null: the stream is only filled when the device asks. */
+  int (*queued)(void* stream);
 } AudioHostOps;
 
 void audio_host_set_ops(const AudioHostOps* ops);
@@ -47,6 +50,12 @@ const AudioHostOps* audio_host_ops(void);
  * allocated. */
 int audio_host_stream_opened(void* stream, int obtained_rate, int requested_rate,
                              int samples);
+/* The device's buffer in its sample frames, as the device reports it (0:
+ * unknown). A device that takes a whole buffer at a time gets the stream
+ * kept two buffers ahead from the back-pressure wait, so the pace never
+ * waits for the device's next period. */
+void audio_host_device_frames_set(int frames);
+int audio_host_device_frames(void);
 /* Frees the block buffer and forgets the stream. */
 void audio_host_stream_closed(void);
 int audio_frames_per_block(void);
@@ -57,6 +66,9 @@ int audio_frames_per_block_for(int rate);
 void audio_stream_callback(void* userdata, void* stream, int additional_bytes, int total_bytes);
 
 void audio_backpressure_wait(void);
+/* Milliseconds the producer has waited in audio_backpressure_wait for the
+ * device to take its sound, in all. */
+uint64_t audio_backpressure_waited_ms(void);
 void audio_stream_clear(void);
 void audio_device_pause(bool pause);
 

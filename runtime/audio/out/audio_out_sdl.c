@@ -24,6 +24,7 @@ static void sdl_pause(void* stream, bool pause) {
 static void sdl_mix(uint8_t* dst, const uint8_t* src, uint32_t bytes, float volume) {
   SDL_MixAudio(dst, src, SDL_AUDIO_S16, bytes, volume);
 }
+static int sdl_queued(void* stream) { return SDL_GetAudioStreamQueued((SDL_AudioStream*)stream); }
 static uint64_t sdl_ticks(void) { return SDL_GetTicks(); }
 static void sdl_delay(uint32_t ms) { SDL_Delay(ms); }
 
@@ -49,6 +50,7 @@ int audio_device_open_paused(int freq, int samples) {
   ops.clear = sdl_clear;
   ops.pause = sdl_pause;
   ops.mix = sdl_mix;
+  ops.queued = sdl_queued;
   ops.ticks_ms = sdl_ticks;
   ops.delay_ms = sdl_delay;
   audio_host_set_ops(&ops);
@@ -58,6 +60,10 @@ int audio_device_open_paused(int freq, int samples) {
     audio_device_close();
     return 0;
   }
+  SDL_AudioSpec device;
+  int device_frames = 0;
+  if (SDL_GetAudioDeviceFormat(SDL_GetAudioStreamDevice(s), &device, &device_frames))
+    audio_host_device_frames_set(device_frames);
   return got.freq;
 }
 

@@ -2,6 +2,7 @@
  * deflate blocks, IEND. */
 #include "runtime/console/ppu/png_writer.h"
 
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -175,15 +176,20 @@ int png_write_rgb_reusing(const char* path, const uint8_t* rgb, size_t stride, u
     *capacity = size;
   }
   size_t n = png_encode_rgb(rgb, stride, width, height, *buffer, *capacity);
-  int result = -1;
-  if (n) {
-    FILE* f = fopen(path, "wb");
-    if (f) {
-      if (fwrite(*buffer, 1, n, f) == n) result = 0;
-      if (fclose(f) != 0) result = -1;
-    }
+  if (!n) {
+    errno = EINVAL;
+    return -1;
   }
-  return result;
+  FILE* f = fopen(path, "wb");
+  if (!f) return -1;
+  int err = fwrite(*buffer, 1, n, f) == n ? 0 : (errno ? errno : EIO);
+  if (fclose(f) != 0 && !err) err = errno ? errno : EIO;
+  if (!err) return 0;
+  /* A picture cut short (a full disk, a file-size limit) is never left to
+   * be read as a whole one. */
+  remove(path);
+  errno = err;
+  return -1;
 }
 
 int png_write_rgb(const char* path, const uint8_t* rgb, size_t stride, uint32_t width,

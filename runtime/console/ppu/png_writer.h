@@ -25,7 +25,7 @@ size_t png_encode_rgb(const uint8_t* rgb, size_t stride, uint32_t width, uint32_
                       uint8_t* out, size_t capacity);
 
 /* Writes an RGB image (stride bytes per row) to path; 0 on success, -1 on
- * failure. */
+ * failure with errno set, no cut file left at path. */
 int png_write_rgb(const char* path, const uint8_t* rgb, size_t stride, uint32_t width,
                   uint32_t height);
 

@@ -272,7 +272,7 @@ void save_slot_action(int action, int slot) {
   printf("*** %s %s: %s\n", save ? "Saving" : "Loading", name, path);
   host_log("savestate %s: %s", save ? "save" : "load", path);
   if (save && g_folder_problem[0]) {
-    saves_say("Unable to save state to %s: %s", path, g_folder_problem);
+    saves_tell("Unable to save state to %s: %s", path, g_folder_problem);
     return;
   }
   if (save) savestate_save_file(path);

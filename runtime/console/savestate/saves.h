@@ -48,8 +48,9 @@ void saves_say(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 /* Where the lines the player must see in the window go (the message line);
  * null: nowhere besides the notice. */
 void saves_message_set(SavesNoticeFn fn);
-/* saves_say, and the same on the message line: a write this copy refuses,
- * or a battery save it does not keep. */
+/* saves_say, and the same on the message line: a state that is not saved
+ * (with its reason), a write this copy refuses, or a battery save it does
+ * not keep. */
 void saves_tell(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
 void battery_load(void);

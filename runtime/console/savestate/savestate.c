@@ -230,7 +230,7 @@ bool savestate_save_file(const char* path) {
   uint64_t old_size = 0;
   const RegularFileStatus slot = regular_file_size(path, &old_size);
   if (slot == REGULAR_FILE_DIRECTORY || slot == REGULAR_FILE_NOT_REGULAR) {
-    saves_say("Unable to save state to %s: %s", path, regular_file_status_text(slot, 0));
+    saves_tell("Unable to save state to %s: %s", path, regular_file_status_text(slot, 0));
     return false;
   }
   /* The state is built in memory and published through a temporary file, so
@@ -252,8 +252,8 @@ bool savestate_save_file(const char* path) {
      * file, as the battery save says it. */
     const int err = errno;
     const char* folder = save_folders_problem();
-    saves_say("Unable to save state to %s: %s", path,
-              folder[0] && (err == ENOENT || err == ENOTDIR) ? folder : strerror(err));
+    saves_tell("Unable to save state to %s: %s", path,
+               folder[0] && (err == ENOENT || err == ENOTDIR) ? folder : strerror(err));
   }
   free(buf);
   return ok;

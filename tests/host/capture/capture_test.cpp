@@ -51,6 +51,22 @@ std::string png_raw(const std::string& png, uint32_t* w, uint32_t* h) {
   return raw;
 }
 
+// A child whose stderr is the file err and whose files may grow to bytes
+// (0 in the child, its pid in the parent).
+pid_t fork_limited(const std::string& err, rlim_t bytes) {
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  alarm(30);
+  const int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0 || dup2(fd, 2) != 2) _exit(2);
+  signal(SIGXFSZ, SIG_IGN);
+  rlimit limit{};
+  getrlimit(RLIMIT_FSIZE, &limit);
+  limit.rlim_cur = bytes;
+  if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(3);
+  return 0;
+}
+
 class CaptureTest : public HostTempDir {
  protected:
   void TearDown() override {
@@ -278,16 +294,8 @@ TEST_F(CaptureTest, WavHoldsTheSamplesOfTheRange) {
 // the whole frames the file holds, a part frame gone.
 TEST_F(CaptureTest, AWavCutShortKeepsATrueHeader) {
   const std::string wav = path("cut.wav"), err = path("err.txt");
-  const pid_t pid = fork();
+  const pid_t pid = fork_limited(err, 44 + 10001);  // three frames of 3200 bytes, then one odd byte
   if (pid == 0) {
-    alarm(30);
-    const int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0 || dup2(fd, 2) != 2) _exit(2);
-    signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{};
-    getrlimit(RLIMIT_FSIZE, &limit);
-    limit.rlim_cur = 44 + 10001;  // three frames of 3200 bytes, then one odd byte
-    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(3);
     CaptureOptions o = opts();
     o.wav_path = wav.c_str();
     if (!capture_start(&o)) _exit(4);
@@ -304,6 +312,30 @@ TEST_F(CaptureTest, AWavCutShortKeepsATrueHeader) {
   ASSERT_EQ(f.size(), 44u + 10000u);
   EXPECT_EQ(le32(f, 4), 36u + 10000u);
   EXPECT_EQ(le32(f, 40), 10000u);
+}
+
+// A frame cut by a file-size limit: the line names the file and the
+// reason, the cut picture is removed, and the capture stops as failed.
+TEST_F(CaptureTest, APngCutShortIsRemovedAndNamed) {
+  const std::string dir = path("frames"), err = path("err.txt");
+  const pid_t pid = fork_limited(err, 100);  // less than the picture's PNG
+  if (pid == 0) {
+    CaptureOptions o = opts();
+    o.png_dir = dir.c_str();
+    o.width = 64;
+    o.height = 64;
+    if (!capture_start(&o)) _exit(4);
+    std::vector<uint32_t> src(64 * 64);
+    for (size_t i = 0; i < src.size(); i++) src[i] = (uint32_t)(i * 2654435761u);
+    capture_write_png(src.data(), 64 * 4, 64, 64, 0, 0, 0, 0, 1);
+    _exit(capture_failed() ? 0 : 5);
+  }
+  int st = 0;
+  ASSERT_EQ(waitpid(pid, &st, 0), pid);
+  ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << st;
+  const std::string frame = dir + "/frame_000001.png";
+  EXPECT_EQ(read(err), "capture: failed to write frame '" + frame + "' (File too large)\n");
+  EXPECT_FALSE(exists(frame)) << "a cut picture is left";
 }
 
 TEST(InputScript, LinesAndPlayback) {

@@ -61,6 +61,8 @@ TEST_F(Options, Refusals) {
       // An empty path is no path either.
       {{"--rom", ""}, "--rom requires a path\n\n", true},
       {{"--framedump", ""}, "--framedump requires a path\n\n", true},
+      {{"--capture-out", ""}, "--capture-out requires a path\n\n", true},
+      {{"--capture-wav", ""}, "--capture-wav requires a path\n\n", true},
       // Both name the state to start from.
       {{"--load-state", "a.sav", "--resume-state", "b.sav"},
        "--load-state and --resume-state cannot be used together\n\n", true},
@@ -84,6 +86,8 @@ TEST_F(Options, Refusals) {
        "--capture-every expects a number from 1 to 2147483647, got '2147483648'\n\n", true},
       {{"--capture-from", "5", "--capture-to", "2"},
        "--capture-from 5 is after --capture-to 2: no frame would be captured\n\n", true},
+      {{"--capture-from", "20", "--exit-at-frame", "10"},
+       "--capture-from 20 is after --exit-at-frame 10: no frame would be captured\n\n", true},
       {{"--capture-from", "first"}, "--capture-from expects a number, got 'first'\n\n", true},
       {{"--capture-to", "-1"}, "--capture-to expects a number from 1 to 9223372036854775807, got '-1'\n\n", true},
       // Frames count from 1: a range that ends at 0 captures nothing.
@@ -113,6 +117,10 @@ TEST_F(Options, Refusals) {
        "--launcher cannot be used with --input-script: that run starts the game without the launcher\n\n", true},
       {{"--launcher", "--framedump", "d"},
        "--launcher cannot be used with --framedump: that run starts the game without the launcher\n\n", true},
+      {{"--launcher", "--capture-out", "d"},
+       "--launcher cannot be used with --capture-out: that run starts the game without the launcher\n\n", true},
+      {{"--capture-wav", "a.wav", "--launcher"},
+       "--launcher cannot be used with --capture-wav: that run starts the game without the launcher\n\n", true},
       {{"--paused", "--launcher"},
        "--launcher cannot be used with --paused: that run starts the game without the launcher\n\n", true},
   };

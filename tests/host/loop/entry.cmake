@@ -156,6 +156,14 @@ if(TARGET host-test)
       BENCH_BUSY_BACKDROP_IMAGE="$<TARGET_PROPERTY:bench_busy_backdrop,IMAGE>"
       BENCH_IDLE_LAYERS_IMAGE="$<TARGET_PROPERTY:bench_idle_layers,IMAGE>")
   endif()
+  # The pace with sound on against the sound device's buffer size.
+  quillon_bench(host_sound_buffer_bench SOURCES sound_buffer_bench.cpp LIBS quillon_host_base)
+  if(TARGET host_sound_buffer_bench)
+    add_dependencies(host_sound_buffer_bench host-test bench_busy_layers)
+    target_compile_definitions(host_sound_buffer_bench PRIVATE
+      HOST_TEST_EXE="$<TARGET_FILE:host-test>"
+      BENCH_BUSY_LAYERS_IMAGE="$<TARGET_PROPERTY:bench_busy_layers,IMAGE>")
+  endif()
 endif()
 
 # Start-up as a user meets it, with both built programs: the terminal, images
@@ -167,7 +175,7 @@ snes_test_image(battery_count CONFIG ${CMAKE_SOURCE_DIR}/tests/roms/lorom32k.cfg
 if(TARGET host-test AND TARGET vornhollow)
   quillon_test(host_startup_e2e_test
     SOURCES startup_e2e_test.cpp loop/installed_copy_paths_e2e_test.cpp loop/two_copies_e2e_test.cpp
-      loop/held_folder_e2e_test.cpp
+      loop/held_folder_e2e_test.cpp loop/state_message_e2e_test.cpp
       loop/report_names_e2e_test.cpp loop/fat_stick_e2e_test.cpp
     LIBS quillon_host_base util)
   add_dependencies(host_startup_e2e_test host-test vornhollow entry_capture battery_count)

@@ -295,12 +295,22 @@ bool menu_asked_once() {
   g_menu_asked = false;
   return asked;
 }
+bool g_held_key = false;  // a key pressed at pass 60, repeating until its release at pass 90
 void pause_event_hook(uint32_t pass) {
   if (g_menu_pass && pass == g_menu_pass) g_menu_asked = true;
   pass_hook(pass);
   if (pass == g_event_pass) {
     SDL_Event e = {};
     e.type = SDL_EVENT_WINDOW_EXPOSED;
+    SDL_PushEvent(&e);
+  }
+  if (g_held_key && pass >= 60 && pass <= 90) {
+    SDL_Event e = {};
+    e.type = pass == 90 ? SDL_EVENT_KEY_UP : SDL_EVENT_KEY_DOWN;
+    e.key.scancode = SDL_SCANCODE_A;
+    e.key.key = SDLK_A;
+    e.key.down = pass != 90;
+    e.key.repeat = pass != 60 && pass != 90;
     SDL_PushEvent(&e);
   }
 }
@@ -315,6 +325,7 @@ TEST_F(MainLoop, APausedGameDrawsOnlyWhatChangedAndNothingUnseen) {
     uint32_t menu_pass;      // the save-state menu asked for; 0 never
     SDL_WindowFlags window;  // 0 no window
     size_t min, max;
+    bool held_key = false;
   };
   const Case cases[] = {
       {"nothing changes", 0, 0, 0, 0, 1, 1},
@@ -322,6 +333,8 @@ TEST_F(MainLoop, APausedGameDrawsOnlyWhatChangedAndNothingUnseen) {
       {"the window is exposed", 0, 70, 0, 0, 2, 2},
       {"a menu over the picture closes", 0, 0, 70, 0, 2, 2},
       {"a hidden window", 10, 70, 70, SDL_WINDOW_HIDDEN, 0, 0},
+      // Its press and its release; its repeats change nothing.
+      {"a key held", 0, 0, 0, 0, 3, 3, true},
   };
   SaveMenuOps menu = {};
   menu.requested = menu_asked_once;
@@ -335,6 +348,7 @@ TEST_F(MainLoop, APausedGameDrawsOnlyWhatChangedAndNothingUnseen) {
     g_overlay_pass = 0;
     g_event_pass = c.event_pass;
     g_menu_pass = c.menu_pass;
+    g_held_key = c.held_key;
     HostLoopOps ops = {};
     ops.overlays_changed = overlays_changed;
     host_loop_ops_set(&ops);

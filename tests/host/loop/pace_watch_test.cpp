@@ -64,6 +64,36 @@ TEST(PaceWatch, SaysOnceWhatCostsTheTime) {
   }
 }
 
+// A field that waits for the sound device most of its time names the
+// sound and its cure; a wait that is the lesser part does not.
+TEST(PaceWatch, SaysWhenTheSoundHoldsThePaceBack) {
+  struct Case {
+    const char* what;
+    double wait;
+    const char* line;
+  } const cases[] = {
+      {"the sound waits", 0.018,
+       "Slow: 40.0 of 60.10 fields/s; the sound device holds each field 18.0 ms, of 16.6 ms. A smaller "
+       "sound buffer helps"},
+      {"the field's own work", 0.004,
+       "Slow: 40.0 of 60.10 fields/s; field 20.0 ms, picture 5.0 ms, of 16.6 ms. Fewer programs beside it help"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PaceWatch w;
+    double now = 100;
+    pace_watch_reset(&w, now, kRate);
+    std::vector<std::string> said;
+    for (const double end = now + 12; now < end;) {
+      now += 0.025;
+      pace_watch_sound_wait(&w, c.wait);
+      if (const char* line = pace_watch_field(&w, now, 0.020, 0.005, 0)) said.push_back(line);
+    }
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0], c.line);
+  }
+}
+
 // The message box over the default window holds four lines of 31
 // characters, broken at spaces: the whole line, with its remedy, fits even
 // with the widest figures.

@@ -212,36 +212,62 @@ struct CountedPictures {
   }
 };
 
-// The game menu over a frozen game draws when it may have changed (its
-// first pump, a held button, the release) and otherwise only now and then.
-uint32_t g_game_menu_pump = 0;
-int game_menu_open() { return g_game_menu_pump < 200; }
-void game_menu_pad(uint32_t, uint64_t, uint32_t) { g_game_menu_pump++; }
+// The game menu over a frozen game draws only on a change: its first pump,
+// a press, each change of its picture while a button is held (its
+// repeats), the release; nothing on time alone, however long it stays up.
+uint32_t g_game_menu_pump = 0, g_game_menu_pumps = 200;
+uint32_t g_game_menu_picture[4];
+int game_menu_open() { return g_game_menu_pump < g_game_menu_pumps; }
+void game_menu_pad(uint32_t pad, uint64_t, uint32_t) {
+  if ((pad & SNES_DOWN) && (g_game_menu_pump - 100) % 4 == 0) g_game_menu_picture[1]++;
+  g_game_menu_pump++;
+}
+int game_menu_overlay(const uint32_t** pixels, int32_t* w, int32_t* h) {
+  *pixels = g_game_menu_picture;
+  *w = *h = 2;
+  return 1;
+}
 uint32_t game_menu_pad_script() { return g_game_menu_pump >= 100 && g_game_menu_pump < 110 ? SNES_DOWN : 0; }
+uint32_t game_menu_untouched() { return 0; }
 
-TEST(GameMenu, DrawsOnlyWhenItMayHaveChanged) {
+TEST(GameMenu, DrawsOnlyOnAChange) {
   CountedPictures counted;
   GameMenuOps menu = {};
   menu.is_open = game_menu_open;
   menu.pad = game_menu_pad;
+  menu.get_overlay = game_menu_overlay;
   GameDescriptor desc = {};
   desc.game_menu = &menu;
   host_descriptor_install(&desc);
-  ModalHostOps host = {};
-  host.pad_word = game_menu_pad_script;
-  host.sleep_ms = sleep_ms;
-  host.ticks_ms = ticks;
-  modal_host_ops_set(&host);
-  g_game_menu_pump = 0;
-  bool running = true;
-  modal_running_set(&running);
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(game_menu_modal(), 200u);
-  testing::internal::GetCapturedStderr();
-  // 200 pumps of 8 ms: the first, ten held, the release, and one every
-  // half second of the 1.6 s (three).
-  EXPECT_GE(g_presents, 12);
-  EXPECT_LE(g_presents, 16);
+  const struct {
+    const char* what;
+    uint32_t (*pad)(void);
+    uint32_t pumps;
+    int pictures;
+  } cases[] = {
+      // 200 pumps of 8 ms: the first, the press, two more repeats of the
+      // ten held pumps, the release.
+      {"a button held", game_menu_pad_script, 200, 5},
+      // 2,000 pumps (16 s) of nothing after the first: no picture more.
+      {"untouched", game_menu_untouched, 2000, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ModalHostOps host = {};
+    host.pad_word = c.pad;
+    host.sleep_ms = sleep_ms;
+    host.ticks_ms = ticks;
+    modal_host_ops_set(&host);
+    g_game_menu_pump = 0;
+    g_game_menu_pumps = c.pumps;
+    g_presents = 0;
+    bool running = true;
+    modal_running_set(&running);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(game_menu_modal(), c.pumps);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(g_presents, c.pictures);
+  }
   host_descriptor_install(nullptr);
 }
 

@@ -18,6 +18,7 @@
 #include "host/base/overlay.h"
 #include "host/config/keybinds.h"
 #include "host/ui/hud.h"
+#include "host/ui/player_message.h"
 #include "runtime/file/atomic_file.h"
 #include "tests/replay/write_fault_drill.h"
 
@@ -702,6 +703,42 @@ TEST_F(SaveMenu, ALongLoadRefusalIsShownWhole) {
     state_menu_close();
     state_menu_file_ops_set(&ops_);
   }
+}
+
+// A save the console refuses with its reason (told through the one rule
+// for the player's messages) keeps that reason on the open menu's status
+// line, over the menu's own "SAVE FAILED"; closed, it is the message line.
+TEST_F(SaveMenu, ARefusedSaveShowsItsReason) {
+  const std::string reason = "Unable to save state to saves/save0.sav: File too large";
+  static std::string s_reason;
+  s_reason = reason;
+  const SaveMenuFileOps ops = {nullptr, slot_path,
+                               [](const char*) {
+                                 player_message_show(s_reason.c_str(), 8000);
+                                 return false;
+                               },
+                               load_file, nullptr, nullptr};
+  state_menu_file_ops_set(&ops);
+  ASSERT_TRUE(state_menu_open(0));
+  state_menu_pump(X, 10);
+  EXPECT_STREQ(state_menu_status(), "UNABLE TO SAVE STATE TO SAVES/SAVE0.SAV: FILE TOO LARGE");
+  EXPECT_FALSE(toast_visible()) << "a toast over the menu's title bar";
+  const uint32_t* canvas = state_menu_canvas(nullptr, nullptr);
+  ASSERT_NE(canvas, nullptr);
+  expect_text(canvas, 20, 436, "UNABLE TO SAVE STATE TO SAVES/SAVE0.SAV: FILE TOO LARGE", 0xFFFFD24Du, 0xFF171B25u,
+              "status");
+  // A refusal that says nothing keeps the menu's own line.
+  state_menu_pump(0, 20);
+  g_fail_save = true;
+  state_menu_file_ops_set(&ops_);
+  state_menu_pump(X, 30);
+  EXPECT_STREQ(state_menu_status(), "SAVE FAILED: SLOT 01");
+  state_menu_close();
+  state_menu_file_ops_set(&ops);
+  EXPECT_FALSE(slot_save(0));
+  EXPECT_STREQ(hud_toast_text(), reason.c_str());
+  EXPECT_TRUE(toast_visible());
+  state_menu_file_ops_set(&ops_);
 }
 
 }  // namespace

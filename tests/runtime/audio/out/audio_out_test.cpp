@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "runtime/audio/out/audio_out.h"
 #include "runtime/audio/out/audio_out_host.h"
 #include "runtime/audio/audio_stats.h"
@@ -340,6 +342,48 @@ TEST_F(AudioCallbackTest, BackPressureWaitsOnceForAStalledDevice) {
   global_lock_set_audio_producer(0);
   audio_backpressure_wait();
   EXPECT_EQ(g_delays, 0);
+}
+
+// A device that takes a whole large buffer at once (SDL's
+// SDL_AUDIO_DEVICE_SAMPLE_FRAMES of 16384) gets the stream kept up to two
+// of its buffers ahead from the ring: the producer goes on without waiting
+// while the stream has room, and waits as before once it is full.
+size_t g_taken = 0;  // bytes the fake device took from its queue
+int fake_queued(void*) { return (int)(g_fake.bytes.size() - g_taken); }
+
+TEST_F(AudioCallbackTest, ALargeDeviceBufferIsKeptFullAheadOfTheDevice) {
+  AudioHostOps ops = *audio_host_ops();
+  ops.queued = fake_queued;
+  audio_host_set_ops(&ops);
+  audio_host_device_frames_set(16384);
+  g_taken = 0;
+  global_lock_set_audio_producer(1);
+  const size_t target = 2 * 16384 * 4;
+  size_t produced = 0;
+  for (int field = 0; field < 60; ++field) {
+    fill(534, 1000, -1000);  // a field's sound
+    g_delays = 0;
+    audio_backpressure_wait();
+    EXPECT_EQ(g_delays, 0) << "field " << field;
+    EXPECT_LE(fake_queued(nullptr), (int)target);
+    EXPECT_EQ(g_fake.bytes.size() % kBlockBytes, 0u);
+    produced = g_fake.bytes.size();
+    // The device takes its whole buffer every 20 fields (a third of a second).
+    if (field % 20 == 19) g_taken = std::min(g_taken + 16384 * 4, g_fake.bytes.size());
+  }
+  EXPECT_GT(produced, 16384u * 4);
+  EXPECT_LE(dsp_ring_fill(dsp), 2136u + 534u + 534u) << "the ring is kept at its aim";
+  // A full stream and a full ring: the producer waits for the device again.
+  while (fake_queued(nullptr) + kBlockBytes <= (int)target) {
+    fill(534, 0, 0);
+    audio_backpressure_wait();
+  }
+  fill(5000, 0, 0);
+  g_delays = 0;
+  audio_backpressure_wait();
+  EXPECT_EQ(g_delays, 250);
+  global_lock_set_audio_producer(0);
+  audio_host_device_frames_set(0);
 }
 
 }  // namespace

@@ -1,0 +1,161 @@
+// A state saved, loaded or not saved by the script's savestate and
+// loadstate (the save and load keys' own path), in both programs: what the
+// terminal says the window's message line says too, whole, at window scale
+// 1 (read back from a screenshot taken right after).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/host/loop/entry_test_util.h"
+#include "tests/host/ui/screenshot_message.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using StateMessage = HostTempDir;
+
+struct Program {
+  const char* exe;
+  const char* folder;  // where its saves of a.sfc go
+};
+const Program kPrograms[] = {{HOST_TEST_EXE, "saves/a"}, {VORNHOLLOW_EXE, "saves"}};
+
+// Without the blanks: a long line wraps at any of them.
+std::string blankless(std::string text) {
+  text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+  return text;
+}
+
+// The terminal's line that starts with start ("" when there is none).
+std::string line_of(const std::string& out, const std::string& start) {
+  const size_t at = out.find(start);
+  return at == std::string::npos ? "" : out.substr(at, out.find('\n', at) - at);
+}
+
+TEST_F(StateMessage, WhatTheTerminalSaysOfAStateTheWindowSaysToo) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& work, const std::string& folder)> prepare;
+    const char* script;
+    std::string shown;  // "%F" stands for the program's save folder
+    const char* reason;  // the refusal's reason on the terminal ("": none)
+    int status = 0;      // 1: the battery save is lost too
+  } const cases[] = {
+      {"saved", nullptr, "wait 5\nsavestate 1\nwait 3\nscreenshot\nwait 2\nquit\n", "Slot 2 saved", ""},
+      {"loaded", nullptr, "wait 5\nsavestate 1\nwait 3\nloadstate 1\nwait 3\nscreenshot\nwait 2\nquit\n",
+       "Slot 2 loaded", ""},
+      {"the slot is a folder",
+       [](const std::string&, const std::string& folder) { fs::create_directories(folder + "/save1.sav"); },
+       "wait 5\nsavestate 1\nwait 3\nscreenshot\nwait 2\nquit\n", "Unable to save state to %F/save1.sav: a directory",
+       "a directory"},
+      {"the save folder's place is a file",
+       [](const std::string& work, const std::string&) {
+         fs::remove_all(work + "/saves");
+         HostTempDir::write(work + "/saves", "not a folder");
+       },
+       "wait 5\nsavestate 1\nwait 3\nscreenshot\nwait 2\nquit\n", "", "(Not a directory)", 1},
+  };
+  for (const Program& p : kPrograms) {
+    int n = 0;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(p.exe) + ": " + c.what);
+      const std::string work = path(fs::path(p.exe).filename().string() + "-" + std::to_string(n++));
+      fs::create_directories(work + "/" + p.folder);
+      std::string ini = std::string(entry_test_config()) + "[Graphics]\nOutputMethod = OpenGL\n";
+      ini.replace(ini.find("WindowScale = 2\n"), 16, "WindowScale = 1\n");
+      write(work + "/w.ini", ini);
+      write(work + "/a.sfc", read(BATTERY_COUNT_IMAGE));
+      write(work + "/s.txt", c.script);
+      if (c.prepare) c.prepare(work, work + "/" + p.folder);
+      const ChildResult r = run_child(p.exe, {"--config", "w.ini", "--script", "s.txt", "a.sfc"}, work,
+                                      {{"SDL_VIDEODRIVER", "offscreen"}, {"QUILLON_NO_LAUNCHER", "1"}, {"VHLW_LAYERS", "0"}});
+      EXPECT_EQ(r.status, c.status) << r.out << r.err;
+      std::string want = c.shown;
+      if (want.empty()) want = line_of(r.out, "Unable to save state to ");
+      if (const size_t f = want.find("%F"); f != std::string::npos) want.replace(f, 2, p.folder);
+      if (c.reason[0]) {
+        const std::string said = line_of(r.out, "Unable to save state to ");
+        EXPECT_EQ(said, want) << r.out;
+        EXPECT_NE(said.find(c.reason), std::string::npos) << r.out;
+      }
+      std::string bmp;
+      if (fs::exists(work + "/screenshots"))
+        for (const auto& e : fs::directory_iterator(work + "/screenshots")) bmp = read(e.path().string());
+      EXPECT_EQ(blankless(screenshot_message_line(bmp)), blankless(want)) << r.out;
+    }
+  }
+}
+
+// A screenshot written, and one refused, is said on the message line as on
+// the terminal: the last shot shows the line the one before it brought.
+TEST_F(StateMessage, AScreenshotWrittenOrSkippedIsSaidInTheWindow) {
+  struct Case {
+    const char* what;
+    const char* script;
+    const char* line;  // the terminal's line the last shot shows
+  } const cases[] = {
+      {"written", "wait 5\nscreenshot\nwait 40\nscreenshot\nwait 2\nquit\n", "Screenshot saved: "},
+      {"skipped", "wait 5\nscreenshot\nwait 1\nscreenshot\nwait 40\nscreenshot\nwait 2\nquit\n",
+       "Screenshot skipped: "},
+  };
+  for (const Program& p : kPrograms) {
+    int n = 0;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(p.exe) + ": " + c.what);
+      const std::string work = path(fs::path(p.exe).filename().string() + "-shot" + std::to_string(n++));
+      fs::create_directories(work);
+      std::string ini = std::string(entry_test_config()) + "[Graphics]\nOutputMethod = OpenGL\n";
+      ini.replace(ini.find("WindowScale = 2\n"), 16, "WindowScale = 1\n");
+      write(work + "/w.ini", ini);
+      write(work + "/a.sfc", read(BATTERY_COUNT_IMAGE));
+      write(work + "/s.txt", c.script);
+      const ChildResult r = run_child(p.exe, {"--config", "w.ini", "--script", "s.txt", "a.sfc"}, work,
+                                      {{"SDL_VIDEODRIVER", "offscreen"}, {"QUILLON_NO_LAUNCHER", "1"}, {"VHLW_LAYERS", "0"}});
+      EXPECT_EQ(r.status, 0) << r.out << r.err;
+      const std::string want = line_of(r.out, c.line);
+      ASSERT_FALSE(want.empty()) << r.out;
+      std::vector<std::string> shots;
+      for (const auto& e : fs::directory_iterator(work + "/screenshots")) shots.push_back(e.path().string());
+      ASSERT_EQ(shots.size(), 2u) << r.out;
+      std::sort(shots.begin(), shots.end());
+      EXPECT_EQ(blankless(screenshot_message_line(read(shots.back()))), blankless(want)) << r.out;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+using ScriptExit = HostTempDir;
+
+// A screenshot the script asks for in the field its quit comes is written
+// before the exit, in both programs.
+TEST_F(ScriptExit, AScreenshotRightBeforeQuitIsWritten) {
+  for (const Program& p : kPrograms) {
+    SCOPED_TRACE(p.exe);
+    const std::string work = path(fs::path(p.exe).filename().string());
+    fs::create_directories(work);
+    std::string ini = std::string(entry_test_config()) + "[Graphics]\nOutputMethod = OpenGL\n";
+    ini.replace(ini.find("WindowScale = 2\n"), 16, "WindowScale = 1\n");
+    write(work + "/w.ini", ini);
+    write(work + "/a.sfc", read(BATTERY_COUNT_IMAGE));
+    write(work + "/s.txt", "wait 10\nscreenshot\nquit\n");
+    const ChildResult r = run_child(p.exe, {"--config", "w.ini", "--script", "s.txt", "a.sfc"}, work,
+                                    {{"SDL_VIDEODRIVER", "offscreen"}, {"QUILLON_NO_LAUNCHER", "1"}, {"VHLW_LAYERS", "0"}});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    const std::string said = line_of(r.out, "Screenshot saved: ");
+    ASSERT_FALSE(said.empty()) << r.out << r.err;
+    const std::string file = work + "/" + said.substr(18);
+    ASSERT_TRUE(fs::exists(file)) << file;
+    EXPECT_GT(fs::file_size(file), 54u);
+    EXPECT_LT(r.out.find("Screenshot saved: "), r.out.find("exit: script quit")) << r.out;
+  }
+}
+
+}  // namespace
