@@ -22,6 +22,7 @@
 #include "runtime/checksum/checksum.h"
 #include "tests/gpu/gl_fixture.h"
 #include "tests/gpu/x_cover.h"
+#include "tests/gpu/x_user.h"
 #include "tests/host/loop/entry_test_util.h"
 #include "tests/launcher/shell/window_child.h"
 
@@ -322,6 +323,75 @@ TEST_F(PickerE2E, AStopSignalOrTheWindowsCloseEndsTheWrongTypeBoxAndTheLauncher)
       ASSERT_TRUE(x_close_window(display, id));
     EXPECT_EQ(launcher.wait(10), 0) << launcher.output();
     EXPECT_LT(Clock::now() - asked, std::chrono::seconds(1));
+  }
+}
+
+// A click on Browse For ROM and keys that press it (an arrow and Space on
+// the button the click focused) made while the desktop chooser or the
+// wrong-type box is open are meant for neither: once it closes, the
+// chooser is not asked again.
+TEST_F(PickerE2E, AClickOrAKeyWhileAChooserOrTheBoxIsOpenIsCarriedOutNowhere) {
+  const Box browse = browse_button();
+  ASSERT_GT(browse.w(), 0);
+  const char* display = getenv("DISPLAY");
+  ASSERT_TRUE(display && display[0]);
+  struct Row {
+    const char* what;
+    bool box;   // the wrong-type box, else the chooser, is open meanwhile
+    bool key;   // the keys, else a click on Browse For ROM
+  } const rows[] = {{"a click, chooser", false, false}, {"a key, chooser", false, true},
+                    {"a click, box", true, false},      {"a key, box", true, true}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const std::string runs = path("runs"), go = path("go");
+    std::remove(runs.c_str());
+    std::remove(go.c_str());
+    // Each run is counted; the chooser either waits for the test's word and
+    // is cancelled, or answers a file of the wrong type at once.
+    const std::string answer = r.box ? "printf '%s\\n' '" + roms_ + "/readme.txt'\nexit 0\n"
+                                     : "while [ ! -e '" + go + "' ]; do sleep 0.05; done\nexit 1\n";
+    desktop_chooser("echo run >> '" + runs + "'\n" + answer);
+    Child launcher(PICKER_E2E_HOST, {"--config", "t.ini", "--launcher"}, dir_,
+                   launcher_env("wait:3;" + click(browse) + ";wait:120;quit"));
+    // The dialog open: the chooser ran, and the box's window is up.
+    unsigned long id = 0, box = 0;
+    for (const auto end = Clock::now() + std::chrono::seconds(30); Clock::now() < end && launcher.running();) {
+      std::ifstream in(runs);
+      std::string line;
+      const bool ran = (bool)std::getline(in, line);
+      for (const XWindowSeen& w : x_named_windows(display)) {
+        if (w.net_wm_name.find("Launcher") != std::string::npos) id = w.id;
+        else if (!w.net_wm_name.empty()) box = w.id;
+      }
+      if (ran && id && (!r.box || box)) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_NE(id, 0u) << launcher.output();
+    ASSERT_TRUE(!r.box || box) << "no box window\n" << launcher.output();
+    XWindowSeen seen;
+    for (const XWindowSeen& w : x_named_windows(display))
+      if (w.id == id) seen = w;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    if (r.key) {
+      // An arrow shows the nav's cursor on the button the click focused;
+      // Space presses it.
+      for (const char* k : {"Left", "space"}) {
+        ASSERT_TRUE(x_press_key(display, id, k));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+    } else {
+      ASSERT_TRUE(x_click_at(display, seen.outer_x + browse.cx(), seen.outer_y + browse.cy()));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // served by the wait meanwhile
+    if (r.box)
+      ASSERT_TRUE(x_close_window(display, box));
+    else
+      write(go, "");
+    EXPECT_EQ(launcher.wait(30), 0) << launcher.output();
+    std::ifstream in(runs);
+    int count = 0;
+    for (std::string line; std::getline(in, line);) ++count;
+    EXPECT_EQ(count, 1) << "the chooser asked again\n" << launcher.output();
   }
 }
 
