@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 #include <cstdio>
@@ -191,11 +192,26 @@ TEST_F(PickerE2E, TheBuiltinBrowserPicksTheImageAndThePanelVerifiesIt) {
 TEST_F(PickerE2E, ADesktopChooserOnPathAnswersWithoutTheBrowser) {
   const Box browse = browse_button();
   ASSERT_GT(browse.w(), 0);
-  desktop_chooser("printf '%s\\n' '" + roms_ + "/game.sfc'\nexit 0\n");
-  const std::string err =
-      launcher("wait:3;" + click(browse) + ";wait:3;shot:" + path("desktop.png") + ";quit", false);
-  EXPECT_EQ(err.find("[picker-e2e] browser lists:"), std::string::npos) << err;
-  expect_verified(err, path("desktop.png"));
+  // A copy of the image in a folder deep enough that its path is 2,000
+  // bytes long: used whole, as on the command line.
+  std::string deep = roms_;
+  while (deep.size() < 2000 - 9) {
+    const size_t left = 2000 - 9 - deep.size() - 1;  // after this slash
+    deep += "/" + std::string(left <= 240 ? left : left - 240 < 2 ? 200 : 240, 'd');
+    ASSERT_EQ(mkdir(deep.c_str(), 0755), 0) << deep.size();
+  }
+  const std::string deep_image = deep + "/game.sfc";
+  ASSERT_EQ(deep_image.size(), 2000u);
+  std::filesystem::copy_file(roms_ + "/game.sfc", deep_image);
+  for (const std::string& chosen : {roms_ + "/game.sfc", deep_image}) {
+    SCOPED_TRACE(chosen.size());
+    desktop_chooser("printf '%s\\n' '" + chosen + "'\nexit 0\n");
+    const std::string err =
+        launcher("wait:3;" + click(browse) + ";wait:3;shot:" + path("desktop.png") + ";quit", false);
+    EXPECT_EQ(err.find("[picker-e2e] browser lists:"), std::string::npos) << err;
+    EXPECT_EQ(err.find("longer than"), std::string::npos) << err;
+    expect_verified(err, path("desktop.png"));
+  }
 }
 
 pid_t read_pid(const std::string& file, int seconds) {

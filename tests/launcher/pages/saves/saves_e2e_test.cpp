@@ -175,6 +175,28 @@ TEST_F(SavesE2E, AnImportedSaveIsKeptAndTheOldOneBackedUpThenTheGameLoadsIt) {
   EXPECT_TRUE(is_red(c)) << c.r << "," << c.g << "," << c.b;
 }
 
+// Import through the desktop chooser takes a save whose path is 2,000
+// bytes long (deep folders) whole, as the command line would.
+TEST_F(SavesE2E, ImportTakesALongPathTheDesktopChooserAnswers) {
+  write(path(kSave), sram(0xE0, 0x03));  // older save: green
+  std::string deep = dir_;
+  while (deep.size() < 2000 - 8) {
+    const size_t left = 2000 - 8 - deep.size() - 1;  // after this slash
+    deep += "/" + std::string(left <= 240 ? left : left - 240 < 2 ? 200 : 240, 'd');
+    ASSERT_EQ(mkdir(deep.c_str(), 0755), 0) << deep.size();
+  }
+  const std::string chosen = deep + "/red.srm";
+  ASSERT_EQ(chosen.size(), 2000u);
+  write(chosen, sram(0x1F, 0x00));
+  write(path("bin/zenity"), "#!/bin/sh\nprintf '%s\\n' '" + chosen + "'\nexit 0\n");
+  chmod(path("bin/zenity").c_str(), 0755);
+  const Report a = shown("wait:2;quit");
+  ASSERT_EQ(a.import.size(), 1u) << r_.err;
+  run("wait:2;click:" + a.import[0].centre() + ";wait:3;quit");
+  EXPECT_EQ(r_.err.find("longer than"), std::string::npos) << r_.err;
+  EXPECT_EQ(read(path(kSave)), sram(0x1F, 0x00)) << r_.err;
+}
+
 TEST_F(SavesE2E, ClearAsksFirstAndItsConfirmationBootsTheGameWithoutTheSave) {
   const Report a = shown("wait:2;shot:" + path("a.png") + ";quit");
   ASSERT_FALSE(a.modal);
