@@ -21,6 +21,7 @@
 #include "gpu/image/image_decode.h"
 #include "launcher/record/theme_palette.h"
 #include "runtime/checksum/checksum.h"
+#include "tests/deep_folder.h"
 #include "tests/gpu/gl_fixture.h"
 #include "tests/gpu/x_cover.h"
 #include "tests/gpu/x_user.h"
@@ -194,12 +195,8 @@ TEST_F(PickerE2E, ADesktopChooserOnPathAnswersWithoutTheBrowser) {
   ASSERT_GT(browse.w(), 0);
   // A copy of the image in a folder deep enough that its path is 2,000
   // bytes long: used whole, as on the command line.
-  std::string deep = roms_;
-  while (deep.size() < 2000 - 9) {
-    const size_t left = 2000 - 9 - deep.size() - 1;  // after this slash
-    deep += "/" + std::string(left <= 240 ? left : left - 240 < 2 ? 200 : 240, 'd');
-    ASSERT_EQ(mkdir(deep.c_str(), 0755), 0) << deep.size();
-  }
+  const std::string deep = make_deep_folder(roms_, 2000 - 9);
+  ASSERT_FALSE(deep.empty());
   const std::string deep_image = deep + "/game.sfc";
   ASSERT_EQ(deep_image.size(), 2000u);
   std::filesystem::copy_file(roms_ + "/game.sfc", deep_image);

@@ -20,6 +20,7 @@
 
 #include "gpu/image/image_decode.h"
 #include "runtime/checksum/checksum.h"
+#include "tests/deep_folder.h"
 #include "tests/gpu/gl_fixture.h"
 #include "tests/host/loop/entry_test_util.h"
 
@@ -179,12 +180,8 @@ TEST_F(SavesE2E, AnImportedSaveIsKeptAndTheOldOneBackedUpThenTheGameLoadsIt) {
 // bytes long (deep folders) whole, as the command line would.
 TEST_F(SavesE2E, ImportTakesALongPathTheDesktopChooserAnswers) {
   write(path(kSave), sram(0xE0, 0x03));  // older save: green
-  std::string deep = dir_;
-  while (deep.size() < 2000 - 8) {
-    const size_t left = 2000 - 8 - deep.size() - 1;  // after this slash
-    deep += "/" + std::string(left <= 240 ? left : left - 240 < 2 ? 200 : 240, 'd');
-    ASSERT_EQ(mkdir(deep.c_str(), 0755), 0) << deep.size();
-  }
+  const std::string deep = make_deep_folder(dir_, 2000 - 8);
+  ASSERT_FALSE(deep.empty());
   const std::string chosen = deep + "/red.srm";
   ASSERT_EQ(chosen.size(), 2000u);
   write(chosen, sram(0x1F, 0x00));
