@@ -50,7 +50,10 @@ bool wait_step() {
   const bool kept = g_target && g_target->own && g_target->framebuffer;
   if (g_window && kept && SDL_GetTicks() >= g_next_draw) {
     g_next_draw = SDL_GetTicks() + kRedrawMs;
-    launcher_frame_target_end(g_target);
+    // At the window's size now: it may have been resized since.
+    int width = 0, height = 0;
+    SDL_GetWindowSizeInPixels(g_window->window, &width, &height);
+    launcher_frame_target_show_kept(g_target, width, height);
     launcher_window_swap(g_window);
   }
   return SDL_HasEvent(SDL_EVENT_QUIT) || SDL_HasEvent(SDL_EVENT_WINDOW_CLOSE_REQUESTED);

@@ -408,4 +408,69 @@ TEST_F(PickerE2E, AClickOrAKeyWhileAChooserOrTheBoxIsOpenIsCarriedOutNowhere) {
   }
 }
 
+// Resized while the desktop chooser is open, grown or shrunk, the window
+// shows the kept picture scaled to its new size: Browse For ROM is where
+// the scaled picture puts it, and the top rows are not left black.
+TEST_F(PickerE2E, TheKeptPictureFollowsAResizeWhileAChooserIsOpen) {
+  const Box browse = browse_button();
+  ASSERT_GT(browse.w(), 0);
+  const char* display = getenv("DISPLAY");
+  ASSERT_TRUE(display && display[0]);
+  // Grown as far as the screen lets the whole window be read back, then
+  // shrunk.
+  for (const bool grow : {true, false}) {
+    SCOPED_TRACE(grow ? "grown" : "shrunk");
+    const std::string asked = path("asked"), go = path("go");
+    std::remove(asked.c_str());
+    std::remove(go.c_str());
+    desktop_chooser("touch '" + asked + "'\nwhile [ ! -e '" + go + "' ]; do sleep 0.05; done\nexit 1\n");
+    Child launcher(PICKER_E2E_HOST, {"--config", "t.ini", "--launcher"}, dir_,
+                   launcher_env("wait:3;" + click(browse) + ";wait:3;quit"));
+    XWindowSeen seen;
+    for (const auto end = Clock::now() + std::chrono::seconds(30); Clock::now() < end && launcher.running();) {
+      for (const XWindowSeen& w : x_named_windows(display))
+        if (w.net_wm_name.find("Launcher") != std::string::npos) seen = w;
+      if (seen.id && std::ifstream(asked)) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_NE(seen.id, 0u) << launcher.output();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::vector<uint32_t> before = x_window_pixels(display, seen.id);
+    ASSERT_EQ(before.size(), (size_t)seen.width * seen.height);
+    int area[4] = {0, 0, 0, 0};
+    ASSERT_TRUE(x_work_area(display, area));
+    const double room = std::min((double)(area[2] - seen.outer_x) / seen.width,
+                                 (double)(area[3] - seen.outer_y) / seen.height);
+    const double factor = grow ? std::min(1.25, room) : 0.8;
+    ASSERT_GT(factor, grow ? 1.05 : 0.0) << "room to grow";
+    const int w = (int)(seen.width * factor), h = (int)(seen.height * factor);
+    ASSERT_TRUE(x_resize_window(display, seen.id, w, h));
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));  // a few redraws of the wait
+    const std::vector<uint32_t> after = x_window_pixels(display, seen.id);
+    ASSERT_EQ(after.size(), (size_t)w * h) << "the window's new size";
+    // The top rows hold the picture (pinned to the bottom-left corner, a
+    // grown window showed black there).
+    size_t lit_top = 0;
+    for (int y = 0; y < 110; ++y)
+      for (int x = 0; x < w; x += 7) lit_top += (after[(size_t)y * w + x] & 0xffffff) != 0;
+    EXPECT_GT(lit_top, 0u);
+    // Browse For ROM (in its pressed colour now) where the scaled picture
+    // puts it: each point of its middle as it was before the resize.
+    size_t inside = 0, on_button = 0;
+    for (int y = browse.cy() - browse.h() / 4; y <= browse.cy() + browse.h() / 4; ++y)
+      for (int x = browse.x0 + browse.w() / 4; x <= browse.x1 - browse.w() / 4; x += 3) {
+        ++inside;
+        const uint32_t a = after[(size_t)(int)(y * factor) * w + (int)(x * factor)];
+        const uint32_t b = before[(size_t)y * seen.width + x];
+        bool near_enough = true;
+        for (int shift : {0, 8, 16})
+          near_enough = near_enough && std::abs((int)((a >> shift) & 0xff) - (int)((b >> shift) & 0xff)) <= 24;
+        on_button += near_enough;
+      }
+    EXPECT_GT(on_button, inside / 2) << "of " << inside << " points on the scaled button, as before: " << on_button;
+    write(go, "");
+    EXPECT_EQ(launcher.wait(30), 0) << launcher.output();
+  }
+}
+
 }  // namespace
