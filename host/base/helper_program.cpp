@@ -23,7 +23,8 @@ extern char** environ;
 
 namespace {
 
-constexpr size_t kStdoutKeep = 4095;
+// The longest path the system takes (4095 bytes) with a CR LF after it.
+constexpr size_t kStdoutKeep = 4095 + 2;
 constexpr size_t kStderrKeep = 511;
 constexpr int kStepMs = 20;
 // A helper asked to end (SIGTERM to its group) is killed after this.

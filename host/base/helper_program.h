@@ -31,7 +31,7 @@ struct HelperRun {
   HelperEnd end = HELPER_NOT_STARTED;
   int code = 0;
   const char* step = ""; /* "piped", "started", "waited on" */
-  std::string out;       /* the first 4095 bytes of stdout */
+  std::string out;       /* the first 4097 bytes of stdout: a 4095-byte path and CR LF */
   bool out_dropped = false;
   std::string err;       /* the first 511 bytes of stderr as one line: each run of
                             white space one space, none at either end */

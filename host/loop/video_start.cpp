@@ -13,6 +13,7 @@
 #include <strings.h>
 
 #include "host/base/host_log.h"
+#include "host/base/start_stop.h"
 #include "host/base/terminal.h"
 #include "host/base/wayland_probe.h"
 #include "host/base/window_system.h"
@@ -39,9 +40,7 @@ bool refuse(const char* line) {
   return false;
 }
 
-}  // namespace
-
-bool host_video_start() {
+bool start() {
   char line[512];
   // Checked before SDL tries its drivers, each of which has its own
   // complaint about a missing display.
@@ -85,4 +84,17 @@ bool host_video_start() {
   }
   window_system_failure(driver_asked(), SDL_GetError(), line, sizeof line);
   return refuse(line);
+}
+
+}  // namespace
+
+bool host_video_start() {
+  // SDL's stop handlers in place first (it puts them only where none is),
+  // so that they come back when the start is over.
+  const bool events = SDL_InitSubSystem(SDL_INIT_EVENTS);
+  window_start_stop_begin();
+  const bool started = start();
+  window_start_stop_end();
+  if (events) SDL_QuitSubSystem(SDL_INIT_EVENTS);
+  return started;
 }

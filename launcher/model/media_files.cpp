@@ -364,10 +364,10 @@ bool launcher_import_file_safely(const char* source, const char* target, uint64_
   }
   reason[0] = 0;
   if (!given(source) || !given(target)) return false;
-  // Every path here (the longest is the temporary one) stays below the limit.
+  // Every path made here (the longest is the temporary one) stays below the
+  // limit; the source is only read, so any path the system takes will do.
   char bak[LAUNCHER_IMPORT_PATH];
-  if (std::strlen(target) + std::strlen(".import.tmp") >= LAUNCHER_IMPORT_PATH ||
-      std::strlen(source) >= LAUNCHER_IMPORT_PATH) {
+  if (std::strlen(target) + std::strlen(".import.tmp") >= LAUNCHER_IMPORT_PATH || std::strlen(source) >= PATH_MAX) {
     std::snprintf(reason, reason_size, "the path is too long");
     return false;
   }

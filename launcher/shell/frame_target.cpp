@@ -52,6 +52,30 @@ void launcher_frame_target_end(LauncherFrameTarget* t) {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
+void launcher_frame_target_show_kept(LauncherFrameTarget* t, int32_t window_width, int32_t window_height) {
+  if (!t || !t->own || !t->framebuffer || t->width <= 0 || t->height <= 0) return;
+  if (window_width <= 0 || window_height <= 0) return;
+  if (window_width == t->width && window_height == t->height) {
+    launcher_frame_target_end(t);
+    return;
+  }
+  // The largest size of the frame's shape that fits the window.
+  int32_t w = window_width, h = (int32_t)((int64_t)window_width * t->height / t->width);
+  if (h > window_height) {
+    h = window_height;
+    w = (int32_t)((int64_t)window_height * t->width / t->height);
+  }
+  const int32_t x = (window_width - w) / 2, y = (window_height - h) / 2;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, window_width, window_height);
+  glDisable(GL_SCISSOR_TEST);
+  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, t->framebuffer);
+  glBlitFramebuffer(0, 0, t->width, t->height, x, y, x + w, y + h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
 void launcher_frame_target_release(LauncherFrameTarget* t) {
   if (!t) return;
   glBindFramebuffer(GL_FRAMEBUFFER, 0);

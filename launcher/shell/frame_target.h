@@ -20,6 +20,10 @@ typedef struct LauncherFrameTarget {
 void launcher_frame_target_begin(LauncherFrameTarget* t, int32_t width, int32_t height);
 /* Copies an own target's frame to the window's buffer, which is bound again. */
 void launcher_frame_target_end(LauncherFrameTarget* t);
+/* Shows an own target's frame again in a window of this pixel size (it may
+ * have been resized since the frame was drawn): scaled to fit, its shape
+ * kept, centred on black. */
+void launcher_frame_target_show_kept(LauncherFrameTarget* t, int32_t window_width, int32_t window_height);
 /* Deletes an own target's objects; the context must be current. */
 void launcher_frame_target_release(LauncherFrameTarget* t);
 

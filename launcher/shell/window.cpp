@@ -17,6 +17,7 @@
 #include <langinfo.h>
 
 #include "gpu/image/image_decode.h"
+#include "host/base/start_stop.h"
 #include "host/base/wayland_probe.h"
 #include "host/base/window_system.h"
 #include "launcher/shell/entry_state.h"
@@ -62,6 +63,22 @@ bool wayland_answers_or_is_left_out() {
   }
   SDL_SetHintWithPriority(SDL_HINT_VIDEO_DRIVER, rest, SDL_HINT_OVERRIDE);
   return true;
+}
+
+// The check and SDL's video start, which wait on the display server: a
+// stop signal meanwhile ends the program at once. SDL's stop handlers are
+// in place first (it puts them only where none is), to come back after.
+bool start_video() {
+  const bool events = SDL_InitSubSystem(SDL_INIT_EVENTS);
+  window_start_stop_begin();
+  bool started = wayland_answers_or_is_left_out();
+  if (started && !SDL_Init(SDL_INIT_VIDEO)) {
+    std::fprintf(stderr, "[launcher] SDL_Init failed: %s\n", SDL_GetError());
+    started = false;
+  }
+  window_start_stop_end();
+  if (events) SDL_QuitSubSystem(SDL_INIT_EVENTS);
+  return started;
 }
 
 // SDL is left as it was found: quit whole when the launcher started it,
@@ -192,11 +209,7 @@ bool launcher_window_open(LauncherWindow* w, const char* title, int width, int h
   const bool video_was_running = SDL_WasInit(SDL_INIT_VIDEO) != 0;
   // On the X screen DISPLAY names, as the game's window.
   if (window_system_names_other_screen(std::getenv("DISPLAY"))) SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
-  if (!video_was_running && !wayland_answers_or_is_left_out()) return false;
-  if (!SDL_Init(SDL_INIT_VIDEO)) {
-    std::fprintf(stderr, "[launcher] SDL_Init failed: %s\n", SDL_GetError());
-    return false;
-  }
+  if (!video_was_running && !start_video()) return false;
   w->video_was_running = video_was_running ? 1 : 0;
   w->started_subsystems = SDL_INIT_VIDEO | start_pads(video_was_running);
   const int v = SDL_GetVersion();

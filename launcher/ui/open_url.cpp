@@ -12,6 +12,8 @@
 #include <cstring>
 #include <vector>
 
+#include "host/base/helper_program.h"
+
 extern char** environ;
 
 namespace {
@@ -99,6 +101,9 @@ std::string launcher_open_folder(const char* uri) {
     }
     const struct timespec pause = {0, 10 * 1000 * 1000};
     nanosleep(&pause, nullptr);
+    // The window is served meanwhile, as during a chooser; a stop request
+    // ends the wait at once and leaves the opener to finish on its own.
+    if (HelperWaitService serve = helper_wait_service(); serve && serve()) break;
   }
   // Still running: the program it started runs in its place, the folder open.
   g_running.push_back(pid);

@@ -10,8 +10,9 @@
 namespace {
 
 // The desktop dialog's answer; what a continuation receives points here and
-// stays valid until the next desktop dialog.
-char g_desktop_result[1024];
+// stays valid until the next desktop dialog. A path as long as the system
+// takes (4095 bytes) fits.
+char g_desktop_result[4096];
 PendingCardSelection g_card_selection;
 
 void build_and_run(LauncherModel* model, uint32_t kind, const char* title, std::vector<std::string> patterns,

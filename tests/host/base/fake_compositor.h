@@ -1,6 +1,8 @@
-// A Wayland socket of the test's own that misbehaves as told: it accepts
-// and closes at once, accepts and never answers, or answers any request
-// with one event header (as a compositor answers get_registry).
+// A Wayland socket of the test's own that behaves as told: it accepts and
+// closes at once, accepts and never answers, answers get_registry and sync
+// in full (wl_compositor, wl_shm and xdg_wm_base offered, then the sync's
+// done), answers with one global and then hangs, answers 8 junk bytes, or
+// answers in full offering neither wl_compositor nor wl_shm.
 #pragma once
 
 #include <poll.h>
@@ -9,6 +11,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -16,7 +19,7 @@
 
 class FakeCompositor {
  public:
-  enum Mode { CLOSES, SILENT, ANSWERS };
+  enum Mode { CLOSES, SILENT, ANSWERS, ONCE_THEN_HANGS, JUNK, NO_SURFACES };
   FakeCompositor(const std::string& path, Mode mode) : mode_(mode) {
     listener_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un a = {};
@@ -47,16 +50,69 @@ class FakeCompositor {
         close(fd);
         continue;
       }
-      if (mode_ == ANSWERS) {
-        unsigned char request[12];
-        if (recv(fd, request, sizeof request, MSG_WAITALL) == (ssize_t)sizeof request) {
-          // wl_registry (object 2) event 0, global, header only.
-          const uint32_t header[2] = {2, 8u << 16};
-          (void)!send(fd, header, sizeof header, MSG_NOSIGNAL);
-        }
-      }
+      if (mode_ != SILENT) answer(fd);
       held_.push_back(fd);
     }
+  }
+  static void put(std::string* out, uint32_t v) { out->append((const char*)&v, sizeof v); }
+  // One event: the object, the opcode, the arguments' words as given.
+  static void event(std::string* out, uint32_t object, uint32_t opcode, const std::string& args) {
+    put(out, object);
+    put(out, (uint32_t)((8 + args.size()) << 16) | opcode);
+    out->append(args);
+  }
+  static std::string global(uint32_t name, const char* interface, uint32_t version) {
+    std::string args, text(interface);
+    put(&args, name);
+    put(&args, (uint32_t)text.size() + 1);
+    text.resize((text.size() + 4) & ~(size_t)3, '\0');
+    args += text;
+    put(&args, version);
+    return args;
+  }
+  // The requests read until a sync (within a second), then the answer the
+  // mode gives.
+  void answer(int fd) {
+    uint32_t registry = 0, callback = 0;
+    std::string in;
+    while (!callback) {
+      pollfd p = {fd, POLLIN, 0};
+      char chunk[256];
+      if (poll(&p, 1, 1000) <= 0) return;
+      const ssize_t n = recv(fd, chunk, sizeof chunk, 0);
+      if (n <= 0) return;
+      in.append(chunk, (size_t)n);
+      while (in.size() >= 12) {
+        uint32_t words[3];
+        std::memcpy(words, in.data(), sizeof words);
+        const size_t size = words[1] >> 16;
+        if (size < 8 || in.size() < size) break;
+        if (words[0] == 1 && (words[1] & 0xffff) == 1) registry = words[2];
+        if (words[0] == 1 && (words[1] & 0xffff) == 0) callback = words[2];
+        in.erase(0, size);
+      }
+      if (mode_ == ONCE_THEN_HANGS && registry) break;
+      if (mode_ == JUNK) break;
+    }
+    std::string out;
+    if (mode_ == JUNK) {
+      out = "\x07junk!\xff\xfe";
+    } else if (mode_ == ONCE_THEN_HANGS) {
+      event(&out, registry, 0, global(1, "wl_compositor", 4));
+    } else {
+      const char* const offered[] = {"wl_compositor", "wl_shm", "xdg_wm_base"};
+      const char* const others[] = {"wl_seat", "wl_output", "wl_data_device_manager"};
+      uint32_t name = 1;
+      for (const char* interface : mode_ == NO_SURFACES ? others : offered)
+        if (registry) event(&out, registry, 0, global(name++, interface, 1));
+      std::string serial;
+      put(&serial, 1);
+      event(&out, callback, 0, serial);
+      std::string id;
+      put(&id, callback);
+      event(&out, 1, 1, id);  // wl_display.delete_id
+    }
+    (void)!send(fd, out.data(), out.size(), MSG_NOSIGNAL);
   }
   Mode mode_;
   int listener_ = -1;

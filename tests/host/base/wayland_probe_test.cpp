@@ -1,6 +1,8 @@
 // The check made before SDL's Wayland start, against sockets of the
 // test's own: only a socket whose listener answers the registry request
-// counts, and a silent one costs no more than the time given.
+// and the sync whole and well formed, offering surfaces and shared memory,
+// counts, and a silent or half-answering one costs no more than the time
+// given.
 #include "host/base/wayland_probe.h"
 
 #include <gtest/gtest.h>
@@ -50,6 +52,9 @@ TEST_F(WaylandProbeTest, OnlyAnAnsweringCompositorCounts) {
       {"wl-answers", FakeCompositor::ANSWERS, WAYLAND_ANSWERS},
       {"wl-closes", FakeCompositor::CLOSES, WAYLAND_SILENT},
       {"wl-silent", FakeCompositor::SILENT, WAYLAND_SILENT},
+      {"wl-once", FakeCompositor::ONCE_THEN_HANGS, WAYLAND_SILENT},
+      {"wl-junk", FakeCompositor::JUNK, WAYLAND_SILENT},
+      {"wl-no-surfaces", FakeCompositor::NO_SURFACES, WAYLAND_LACKS_GLOBALS},
       {"wl-stale", -1, WAYLAND_NO_SOCKET},
       {"wl-none", -2, WAYLAND_NO_SOCKET},
   };

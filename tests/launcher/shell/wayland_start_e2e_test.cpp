@@ -1,10 +1,16 @@
 // host-test started against Wayland sockets of the test's own that accept
-// and close at once, accept and never answer, or are stale, with and
-// without an X server of the test's own named: no crash and no hang, X11
-// where DISPLAY answers, else one line within moments.
+// and close at once, accept and never answer, answer once and then hang,
+// answer junk, offer no surfaces, or are stale, with and without an X
+// server of the test's own named: no crash and no hang, X11 where DISPLAY
+// answers, else one line within moments; and a stop signal ends a start
+// held by a hanging compositor at once.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <chrono>
+#include <memory>
+#include <thread>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,6 +18,7 @@
 #include "tests/gpu/xvfb_server.h"
 #include "tests/host/base/fake_compositor.h"
 #include "tests/host/loop/pty_run.h"
+#include "tests/launcher/shell/window_child.h"
 
 namespace {
 
@@ -24,6 +31,24 @@ std::vector<std::string> shown_lines(const std::string& tty) {
   return lines;
 }
 
+// The misbehaving compositors every start is tried against.
+struct Compositors {
+  explicit Compositors(const HostTempDir& dir) {
+    const FakeCompositor::Mode modes[] = {FakeCompositor::CLOSES, FakeCompositor::SILENT,
+                                          FakeCompositor::ONCE_THEN_HANGS, FakeCompositor::JUNK,
+                                          FakeCompositor::NO_SURFACES};
+    for (size_t i = 0; i < sizeof modes / sizeof modes[0]; ++i)
+      fakes.push_back(std::make_unique<FakeCompositor>(dir.path(kSockets[i]), modes[i]));
+  }
+  bool ok() const {
+    for (const auto& f : fakes)
+      if (!f->ok()) return false;
+    return true;
+  }
+  static constexpr const char* kSockets[] = {"wl-closes", "wl-silent", "wl-once", "wl-junk", "wl-no-surfaces"};
+  std::vector<std::unique_ptr<FakeCompositor>> fakes;
+};
+
 class WaylandStartE2E : public HostTempDir {};
 
 TEST_F(WaylandStartE2E, ACompositorThatClosesOrNeverAnswersEndsInOneLineOrX11) {
@@ -31,10 +56,10 @@ TEST_F(WaylandStartE2E, ACompositorThatClosesOrNeverAnswersEndsInOneLineOrX11) {
   XvfbServer x;
   std::string error;
   ASSERT_TRUE(x.start("640x480x24", &error)) << error;
-  FakeCompositor closes(path("wl-closes"), FakeCompositor::CLOSES), silent(path("wl-silent"), FakeCompositor::SILENT);
-  ASSERT_TRUE(closes.ok() && silent.ok());
+  const Compositors fakes(*this);
+  ASSERT_TRUE(fakes.ok());
   write(path("wl-stale"), "");  // a file where the socket was
-  for (const char* socket : {"wl-closes", "wl-silent", "wl-stale"}) {
+  for (const char* socket : {"wl-closes", "wl-silent", "wl-once", "wl-junk", "wl-no-surfaces", "wl-stale"}) {
     for (const char* driver : {(const char*)nullptr, "wayland,x11"}) {
       for (const bool with_x : {false, true}) {
         SCOPED_TRACE(std::string(socket) + " " + (driver ? driver : "(SDL's choice)") + (with_x ? " DISPLAY" : ""));
@@ -74,9 +99,9 @@ TEST_F(WaylandStartE2E, TheLaunchersOwnStartChecksTheCompositorToo) {
   XvfbServer x;
   std::string error;
   ASSERT_TRUE(x.start("1024x768x24", &error)) << error;
-  FakeCompositor closes(path("wl-closes"), FakeCompositor::CLOSES), silent(path("wl-silent"), FakeCompositor::SILENT);
-  ASSERT_TRUE(closes.ok() && silent.ok());
-  for (const char* socket : {"wl-closes", "wl-silent"}) {
+  const Compositors fakes(*this);
+  ASSERT_TRUE(fakes.ok());
+  for (const char* socket : Compositors::kSockets) {
     for (const bool with_x : {false, true}) {
       SCOPED_TRACE(std::string(socket) + (with_x ? " DISPLAY" : ""));
       const auto began = std::chrono::steady_clock::now();
@@ -99,6 +124,58 @@ TEST_F(WaylandStartE2E, TheLaunchersOwnStartChecksTheCompositorToo) {
                   std::string::npos)
             << r.tty;
       EXPECT_LT(took.count(), 20.0);
+    }
+  }
+}
+
+// A compositor that answers the check and then hangs SDL's own start, and
+// one that hangs the check: SIGTERM, SIGINT and SIGHUP end either
+// executable within a second, by the signal's status.
+TEST_F(WaylandStartE2E, AStopSignalEndsAStartHeldByAHangingCompositor) {
+  write(path("c.ini"), "[Sound]\nEnableAudio = 0\n");
+  FakeCompositor answers(path("wl-answers"), FakeCompositor::ANSWERS), once(path("wl-once"), FakeCompositor::ONCE_THEN_HANGS);
+  ASSERT_TRUE(answers.ok() && once.ok());
+  struct Program {
+    const char* name;
+    std::vector<std::string> args;
+    bool hangup_as_terminate;  // the game's executable hands SIGHUP on as SIGTERM
+  } const programs[] = {{HOST_TEST_EXE, {"--config", path("c.ini"), "--no-launcher", TINY_LOROM_PATH}, true},
+                        {LAUNCHER_DRIVER, {"snes", "--base", dir_}, false}};
+  struct Held {
+    const char* socket;
+    FakeCompositor* fake;
+    int connections;  // the check's, then SDL's own
+  } const helds[] = {{"wl-answers", &answers, 2}, {"wl-once", &once, 1}};
+  for (const Program& program : programs) {
+    for (const Held& held : helds) {
+      for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(std::string(program.name) + " " + held.socket + " signal " + std::to_string(signal_number));
+        const int before = held.fake->accepted();
+        Child child(program.name, program.args, dir_,
+                    {{"SDL_VIDEODRIVER", nullptr},
+                     {"SDL_VIDEO_DRIVER", nullptr},
+                     {"DISPLAY", nullptr},
+                     {"XDG_RUNTIME_DIR", dir_.c_str()},
+                     {"WAYLAND_DISPLAY", held.socket},
+                     {"HOME", dir_.c_str()},
+                     {"QUILLON_RUN_FRAMES", "2"},
+                     {"QUILLON_NO_LAUNCHER", nullptr},
+                     {"KVT_SMOKE_FRAMES", "3"},
+                     {"ASAN_OPTIONS", "detect_leaks=0"}});
+        for (const auto end = Clock::now() + std::chrono::seconds(20);
+             held.fake->accepted() < before + held.connections && Clock::now() < end && child.running();)
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_GE(held.fake->accepted(), before + held.connections) << child.output();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));  // inside the wait
+        ASSERT_TRUE(child.running()) << child.output();
+        const auto asked = Clock::now();
+        kill(child.pid(), signal_number);
+        const int status = child.wait(10);
+        EXPECT_LT(Clock::now() - asked, std::chrono::seconds(1));
+        const bool as_terminate = signal_number == SIGHUP && program.hangup_as_terminate;
+        EXPECT_EQ(status, 128 + (as_terminate ? SIGTERM : signal_number)) << child.output();
+        EXPECT_EQ(child.output().find("crashed"), std::string::npos) << child.output();
+      }
     }
   }
 }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -12,6 +13,8 @@
 #include "tests/scratch_folders.h"
 
 #include "launcher/ui/open_url.h"
+
+#include "host/base/helper_program.h"
 
 namespace {
 
@@ -111,6 +114,32 @@ TEST(LauncherOpenFolder, TheOpenersAnswerIsTold) {
     ::setenv("PATH", kept.c_str(), 1);
   }
   EXPECT_EQ(launcher_open_folder(""), "There is no address to open.");
+  std::filesystem::remove_all(bin);
+}
+
+// An opener that takes its time is waited on as a chooser is: the window
+// is served all along, and a stop request (the window's close, a stop
+// signal's quit) ends the wait at once.
+int g_served = 0;
+bool stop_after_a_while() { return ++g_served >= 20; }
+
+TEST(LauncherOpenFolder, ASlowOpenerLeavesTheWindowServedAndAStopEndsTheWait) {
+  const std::filesystem::path bin = scratch_folders::make("/tmp/quillon_open_folder_XXXXXX");
+  ASSERT_FALSE(bin.empty());
+  const char* old_path = std::getenv("PATH");
+  const std::string kept = old_path ? old_path : "";
+  std::ofstream(bin / "xdg-open") << "#!/bin/sh\nexec /bin/sleep 5 >/dev/null 2>&1\n";
+  ::chmod((bin / "xdg-open").c_str(), 0755);
+  ::setenv("PATH", bin.c_str(), 1);
+  g_served = 0;
+  set_helper_wait_service(stop_after_a_while);
+  const auto began = std::chrono::steady_clock::now();
+  EXPECT_EQ(launcher_open_folder("file:///x"), "");
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - began;
+  set_helper_wait_service(nullptr);
+  ::setenv("PATH", kept.c_str(), 1);
+  EXPECT_EQ(g_served, 20);
+  EXPECT_LT(took.count(), 1.0);
   std::filesystem::remove_all(bin);
 }
 

@@ -45,6 +45,9 @@ size_t count_of(const std::string& text, const std::string& what) {
 
 class NativeDialogs : public FakePickers {};
 
+std::vector<std::string> g_boxes;
+void record_box(const char* title, const char* text) { g_boxes.push_back(std::string(title) + "|" + text); }
+
 TEST_F(NativeDialogs, ToolOrderByDesktopAndInstalledPrograms) {
   struct Row {
     const char* session;  // null: unset
@@ -89,23 +92,33 @@ TEST_F(NativeDialogs, ToolOrderByDesktopAndInstalledPrograms) {
   }
 }
 
+// A refused answer (two lines, a path past the system's limit) is said in
+// a box as well as on stderr; a path up to that limit is used whole.
 TEST_F(NativeDialogs, ExitStatusesAndWhatTheyReport) {
   struct Row {
     const char* body;
     int result;
     const char* out;
     const char* report;  // the whole stderr
+    const char* box = nullptr;
   };
+  const char* const two_lines = "File chooser|The chosen name holds a line break, so nothing was opened.\nRename the "
+                                "file and choose it again.";
   const std::string long_path = "/" + std::string(1999, 'p');
   const std::string long_body = prints(long_path);
+  const std::string longest_path = "/" + std::string(4094, 'q');
+  const std::string longest_body = "printf '%s\\r\\n' '" + longest_path + "'\nexit 0";
+  const std::string too_long_body = prints(longest_path + "q");
   const Row rows[] = {
       {"exit 1", 0, "", ""},
       {"printf '/a/first.sfc\\r\\n'\nexit 0", 1, "/a/first.sfc", ""},
       // Either line alone names a file that was not chosen.
       {"printf '/a/first.sfc\\r\\n/a/second.sfc\\n'\nexit 0", 0, "",
-       "[launcher] file picker: zenity answered more than one line (a name with a line break); nothing is opened\n"},
+       "[launcher] file picker: zenity answered more than one line (a name with a line break); nothing is opened\n",
+       two_lines},
       {"printf '/a/fir\\nst.sfc'\nexit 0", 0, "",
-       "[launcher] file picker: zenity answered more than one line (a name with a line break); nothing is opened\n"},
+       "[launcher] file picker: zenity answered more than one line (a name with a line break); nothing is opened\n",
+       two_lines},
       {"exit 0", -1, "",
        "[launcher] file picker: zenity exited 0 without printing a path; falling back to the built-in browser\n"},
       {"printf 'w\\n\\n' >&2\nexit 255", -1, "",
@@ -120,18 +133,25 @@ TEST_F(NativeDialogs, ExitStatusesAndWhatTheyReport) {
       {"exit 3", -1, "", "[launcher] file picker: zenity exited 3; falling back to the built-in browser\n"},
       {"printf '/a/b\\000/c\\n'\nexit 0", -1, "",
        "[launcher] file picker: zenity exited 0 without printing a path; falling back to the built-in browser\n"},
-      {long_body.c_str(), 0, "",
-       "[launcher] file picker: zenity printed a path longer than 1023 bytes; ignored\n"},
+      {long_body.c_str(), 1, long_path.c_str(), ""},
+      {longest_body.c_str(), 1, longest_path.c_str(), ""},  // 4095 bytes, then CR LF
+      {too_long_body.c_str(), 0, "", "[launcher] file picker: zenity printed a path longer than 4095 bytes; ignored\n",
+       "File chooser|The chosen path is longer than 4095 bytes, so nothing was opened.\nMove the file to a shorter "
+       "path and choose it again."},
   };
   const char* argv[] = {"zenity", nullptr};
+  set_warning_box_hook(record_box);
   for (const Row& r : rows) {
     fake("zenity", r.body);
-    char out[1024] = "stale";
+    g_boxes.clear();
+    char out[4096] = "stale";
     testing::internal::CaptureStderr();
     EXPECT_EQ(spawn_picker_tool(argv, out, sizeof out), r.result) << r.body;
     EXPECT_EQ(testing::internal::GetCapturedStderr(), r.report) << r.body;
     EXPECT_STREQ(out, r.out) << r.body;
+    EXPECT_EQ(g_boxes, r.box ? std::vector<std::string>{r.box} : std::vector<std::string>{}) << r.body;
   }
+  set_warning_box_hook(nullptr);
   std::filesystem::remove(bin_ + "/zenity");
   char out[16];
   testing::internal::CaptureStderr();
@@ -343,9 +363,6 @@ TEST_F(NativeDialogs, OnlyAValueOtherThanZeroOrFalseForcesTheBuiltinBrowser) {
     EXPECT_EQ(builtin_file_picker_forced(), r.forced) << (r.value ? r.value : "(unset)");
   }
 }
-
-std::vector<std::string> g_boxes;
-void record_box(const char* title, const char* text) { g_boxes.push_back(std::string(title) + "|" + text); }
 
 TEST_F(NativeDialogs, AFileOfTheWrongTypeIsRefusedAfterAWarning) {
   set_warning_box_hook(record_box);

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 #include <cstdio>
@@ -20,8 +21,10 @@
 #include "gpu/image/image_decode.h"
 #include "launcher/record/theme_palette.h"
 #include "runtime/checksum/checksum.h"
+#include "tests/deep_folder.h"
 #include "tests/gpu/gl_fixture.h"
 #include "tests/gpu/x_cover.h"
+#include "tests/gpu/x_user.h"
 #include "tests/host/loop/entry_test_util.h"
 #include "tests/launcher/shell/window_child.h"
 
@@ -190,11 +193,22 @@ TEST_F(PickerE2E, TheBuiltinBrowserPicksTheImageAndThePanelVerifiesIt) {
 TEST_F(PickerE2E, ADesktopChooserOnPathAnswersWithoutTheBrowser) {
   const Box browse = browse_button();
   ASSERT_GT(browse.w(), 0);
-  desktop_chooser("printf '%s\\n' '" + roms_ + "/game.sfc'\nexit 0\n");
-  const std::string err =
-      launcher("wait:3;" + click(browse) + ";wait:3;shot:" + path("desktop.png") + ";quit", false);
-  EXPECT_EQ(err.find("[picker-e2e] browser lists:"), std::string::npos) << err;
-  expect_verified(err, path("desktop.png"));
+  // A copy of the image in a folder deep enough that its path is 2,000
+  // bytes long: used whole, as on the command line.
+  const std::string deep = make_deep_folder(roms_, 2000 - 9);
+  ASSERT_FALSE(deep.empty());
+  const std::string deep_image = deep + "/game.sfc";
+  ASSERT_EQ(deep_image.size(), 2000u);
+  std::filesystem::copy_file(roms_ + "/game.sfc", deep_image);
+  for (const std::string& chosen : {roms_ + "/game.sfc", deep_image}) {
+    SCOPED_TRACE(chosen.size());
+    desktop_chooser("printf '%s\\n' '" + chosen + "'\nexit 0\n");
+    const std::string err =
+        launcher("wait:3;" + click(browse) + ";wait:3;shot:" + path("desktop.png") + ";quit", false);
+    EXPECT_EQ(err.find("[picker-e2e] browser lists:"), std::string::npos) << err;
+    EXPECT_EQ(err.find("longer than"), std::string::npos) << err;
+    expect_verified(err, path("desktop.png"));
+  }
 }
 
 pid_t read_pid(const std::string& file, int seconds) {
@@ -322,6 +336,140 @@ TEST_F(PickerE2E, AStopSignalOrTheWindowsCloseEndsTheWrongTypeBoxAndTheLauncher)
       ASSERT_TRUE(x_close_window(display, id));
     EXPECT_EQ(launcher.wait(10), 0) << launcher.output();
     EXPECT_LT(Clock::now() - asked, std::chrono::seconds(1));
+  }
+}
+
+// A click on Browse For ROM and keys that press it (an arrow and Space on
+// the button the click focused) made while the desktop chooser or the
+// wrong-type box is open are meant for neither: once it closes, the
+// chooser is not asked again.
+TEST_F(PickerE2E, AClickOrAKeyWhileAChooserOrTheBoxIsOpenIsCarriedOutNowhere) {
+  const Box browse = browse_button();
+  ASSERT_GT(browse.w(), 0);
+  const char* display = getenv("DISPLAY");
+  ASSERT_TRUE(display && display[0]);
+  struct Row {
+    const char* what;
+    bool box;   // the wrong-type box, else the chooser, is open meanwhile
+    bool key;   // the keys, else a click on Browse For ROM
+  } const rows[] = {{"a click, chooser", false, false}, {"a key, chooser", false, true},
+                    {"a click, box", true, false},      {"a key, box", true, true}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const std::string runs = path("runs"), go = path("go");
+    std::remove(runs.c_str());
+    std::remove(go.c_str());
+    // Each run is counted; the chooser either waits for the test's word and
+    // is cancelled, or answers a file of the wrong type at once.
+    const std::string answer = r.box ? "printf '%s\\n' '" + roms_ + "/readme.txt'\nexit 0\n"
+                                     : "while [ ! -e '" + go + "' ]; do sleep 0.05; done\nexit 1\n";
+    desktop_chooser("echo run >> '" + runs + "'\n" + answer);
+    Child launcher(PICKER_E2E_HOST, {"--config", "t.ini", "--launcher"}, dir_,
+                   launcher_env("wait:3;" + click(browse) + ";wait:120;quit"));
+    // The dialog open: the chooser ran, and the box's window is up.
+    unsigned long id = 0, box = 0;
+    for (const auto end = Clock::now() + std::chrono::seconds(30); Clock::now() < end && launcher.running();) {
+      std::ifstream in(runs);
+      std::string line;
+      const bool ran = (bool)std::getline(in, line);
+      for (const XWindowSeen& w : x_named_windows(display)) {
+        if (w.net_wm_name.find("Launcher") != std::string::npos) id = w.id;
+        else if (!w.net_wm_name.empty()) box = w.id;
+      }
+      if (ran && id && (!r.box || box)) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_NE(id, 0u) << launcher.output();
+    ASSERT_TRUE(!r.box || box) << "no box window\n" << launcher.output();
+    XWindowSeen seen;
+    for (const XWindowSeen& w : x_named_windows(display))
+      if (w.id == id) seen = w;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    if (r.key) {
+      // An arrow shows the nav's cursor on the button the click focused;
+      // Space presses it.
+      for (const char* k : {"Left", "space"}) {
+        ASSERT_TRUE(x_press_key(display, id, k));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+    } else {
+      ASSERT_TRUE(x_click_at(display, seen.outer_x + browse.cx(), seen.outer_y + browse.cy()));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // served by the wait meanwhile
+    if (r.box)
+      ASSERT_TRUE(x_close_window(display, box));
+    else
+      write(go, "");
+    EXPECT_EQ(launcher.wait(30), 0) << launcher.output();
+    std::ifstream in(runs);
+    int count = 0;
+    for (std::string line; std::getline(in, line);) ++count;
+    EXPECT_EQ(count, 1) << "the chooser asked again\n" << launcher.output();
+  }
+}
+
+// Resized while the desktop chooser is open, grown or shrunk, the window
+// shows the kept picture scaled to its new size: Browse For ROM is where
+// the scaled picture puts it, and the top rows are not left black.
+TEST_F(PickerE2E, TheKeptPictureFollowsAResizeWhileAChooserIsOpen) {
+  const Box browse = browse_button();
+  ASSERT_GT(browse.w(), 0);
+  const char* display = getenv("DISPLAY");
+  ASSERT_TRUE(display && display[0]);
+  // Grown as far as the screen lets the whole window be read back, then
+  // shrunk.
+  for (const bool grow : {true, false}) {
+    SCOPED_TRACE(grow ? "grown" : "shrunk");
+    const std::string asked = path("asked"), go = path("go");
+    std::remove(asked.c_str());
+    std::remove(go.c_str());
+    desktop_chooser("touch '" + asked + "'\nwhile [ ! -e '" + go + "' ]; do sleep 0.05; done\nexit 1\n");
+    Child launcher(PICKER_E2E_HOST, {"--config", "t.ini", "--launcher"}, dir_,
+                   launcher_env("wait:3;" + click(browse) + ";wait:3;quit"));
+    XWindowSeen seen;
+    for (const auto end = Clock::now() + std::chrono::seconds(30); Clock::now() < end && launcher.running();) {
+      for (const XWindowSeen& w : x_named_windows(display))
+        if (w.net_wm_name.find("Launcher") != std::string::npos) seen = w;
+      if (seen.id && std::ifstream(asked)) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_NE(seen.id, 0u) << launcher.output();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::vector<uint32_t> before = x_window_pixels(display, seen.id);
+    ASSERT_EQ(before.size(), (size_t)seen.width * seen.height);
+    int area[4] = {0, 0, 0, 0};
+    ASSERT_TRUE(x_work_area(display, area));
+    const double room = std::min((double)(area[2] - seen.outer_x) / seen.width,
+                                 (double)(area[3] - seen.outer_y) / seen.height);
+    const double factor = grow ? std::min(1.25, room) : 0.8;
+    ASSERT_GT(factor, grow ? 1.05 : 0.0) << "room to grow";
+    const int w = (int)(seen.width * factor), h = (int)(seen.height * factor);
+    ASSERT_TRUE(x_resize_window(display, seen.id, w, h));
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));  // a few redraws of the wait
+    const std::vector<uint32_t> after = x_window_pixels(display, seen.id);
+    ASSERT_EQ(after.size(), (size_t)w * h) << "the window's new size";
+    // The top rows hold the picture (pinned to the bottom-left corner, a
+    // grown window showed black there).
+    size_t lit_top = 0;
+    for (int y = 0; y < 110; ++y)
+      for (int x = 0; x < w; x += 7) lit_top += (after[(size_t)y * w + x] & 0xffffff) != 0;
+    EXPECT_GT(lit_top, 0u);
+    // Browse For ROM (in its pressed colour now) where the scaled picture
+    // puts it: each point of its middle as it was before the resize.
+    size_t inside = 0, on_button = 0;
+    for (int y = browse.cy() - browse.h() / 4; y <= browse.cy() + browse.h() / 4; ++y)
+      for (int x = browse.x0 + browse.w() / 4; x <= browse.x1 - browse.w() / 4; x += 3) {
+        ++inside;
+        const uint32_t a = after[(size_t)(int)(y * factor) * w + (int)(x * factor)];
+        const uint32_t b = before[(size_t)y * seen.width + x];
+        bool near_enough = true;
+        for (int shift : {0, 8, 16})
+          near_enough = near_enough && std::abs((int)((a >> shift) & 0xff) - (int)((b >> shift) & 0xff)) <= 24;
+        on_button += near_enough;
+      }
+    EXPECT_GT(on_button, inside / 2) << "of " << inside << " points on the scaled button, as before: " << on_button;
+    write(go, "");
+    EXPECT_EQ(launcher.wait(30), 0) << launcher.output();
   }
 }
 

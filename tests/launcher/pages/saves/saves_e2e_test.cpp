@@ -20,6 +20,7 @@
 
 #include "gpu/image/image_decode.h"
 #include "runtime/checksum/checksum.h"
+#include "tests/deep_folder.h"
 #include "tests/gpu/gl_fixture.h"
 #include "tests/host/loop/entry_test_util.h"
 
@@ -173,6 +174,24 @@ TEST_F(SavesE2E, AnImportedSaveIsKeptAndTheOldOneBackedUpThenTheGameLoadsIt) {
   EXPECT_NE((r_.out + r_.err).find("launcher: action=0 rom="), std::string::npos) << r_.err;
   const Rgb c = booted();
   EXPECT_TRUE(is_red(c)) << c.r << "," << c.g << "," << c.b;
+}
+
+// Import through the desktop chooser takes a save whose path is 2,000
+// bytes long (deep folders) whole, as the command line would.
+TEST_F(SavesE2E, ImportTakesALongPathTheDesktopChooserAnswers) {
+  write(path(kSave), sram(0xE0, 0x03));  // older save: green
+  const std::string deep = make_deep_folder(dir_, 2000 - 8);
+  ASSERT_FALSE(deep.empty());
+  const std::string chosen = deep + "/red.srm";
+  ASSERT_EQ(chosen.size(), 2000u);
+  write(chosen, sram(0x1F, 0x00));
+  write(path("bin/zenity"), "#!/bin/sh\nprintf '%s\\n' '" + chosen + "'\nexit 0\n");
+  chmod(path("bin/zenity").c_str(), 0755);
+  const Report a = shown("wait:2;quit");
+  ASSERT_EQ(a.import.size(), 1u) << r_.err;
+  run("wait:2;click:" + a.import[0].centre() + ";wait:3;quit");
+  EXPECT_EQ(r_.err.find("longer than"), std::string::npos) << r_.err;
+  EXPECT_EQ(read(path(kSave)), sram(0x1F, 0x00)) << r_.err;
 }
 
 TEST_F(SavesE2E, ClearAsksFirstAndItsConfirmationBootsTheGameWithoutTheSave) {
