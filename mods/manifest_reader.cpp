@@ -31,14 +31,16 @@ class Reader {
       case lexer::Line::blank: return true;
       case lexer::Line::invalid: return fail("invalid manifest line " + std::to_string(number_));
       case lexer::Line::header: return header(l.name);
-      case lexer::Line::key_value:
-        if (!field(l.key, l.value)) {
+      case lexer::Line::key_value: {
+        std::string key;
+        if (!lexer::read_key(l.key, key) || !field(key, l.value)) {
           // The value is shown when it hides a character that may be the fault.
           const std::string value = shown_manifest_text(l.value);
           return fail("invalid or unsupported manifest field '" + shown_manifest_text(l.key) + "'" +
                       (value != l.value ? " = '" + value + "'" : "") + " on line " + std::to_string(number_));
         }
         return true;
+      }
     }
     return true;
   }

@@ -90,7 +90,7 @@ bool parse_manifest_u32(std::string_view text, uint32_t& out) {
   text = lexer::trim(text);
   std::string content;
   if (text.size() > 1 && (text.front() == '"' || text.front() == '\'')) {
-    if (!lexer::read_quoted(text, content)) return false;  // single quotes always fail here
+    if (!lexer::read_quoted(text, content)) return false;
     text = lexer::trim(content);
   }
   if (text.empty()) return false;

@@ -52,87 +52,110 @@ struct Cursor {
 using Prefs = std::map<std::string, PackagePreference>;
 using Shared = std::map<std::string, std::string>;
 
+// Why a value is not taken: the form its key wants, or none.
+const char* kNotString = "holds a value that is not a quoted string";
+const char* kNotBoolean = "holds a value that is not true or false";
+
 // `catalog` places a resource of an older file; the entries go to `prefs`
-// and `shared`. False for an option value in no form read here: the
-// choice would be lost at the next write.
-bool apply(const ModRuntimeState& catalog, Prefs& prefs, Shared& shared, Cursor& c, std::string_view key,
-           std::string_view value) {
+// and `shared`. Returns why the line is not taken, or null: a known key
+// with a value of the wrong type, or an option value in no form read here;
+// read as nothing, the choice would be lost at the next write. Unknown keys
+// are passed over.
+const char* apply(const ModRuntimeState& catalog, Prefs& prefs, Shared& shared, Cursor& c, std::string_view key,
+                  std::string_view value) {
   std::string text;
   const bool quoted = modcore::lexer::read_quoted(value, text);
+  auto is_text = [&](std::initializer_list<std::string_view> keys) {
+    for (std::string_view k : keys)
+      if (key == k) return true;
+    return false;
+  };
   switch (c.section) {
-    case Section::none: return true;
+    case Section::none: return nullptr;
     case Section::shared:
-      if (!quoted) return true;
+      if (!is_text({"id", "path"})) return nullptr;
+      if (!quoted) return kNotString;
       if (key == "id") c.shared_key = text;
       if (key == "path" && !c.shared_key.empty()) shared[c.shared_key] = text;
-      return true;
+      return nullptr;
     case Section::package:
+      if (!is_text({"id", "version"})) return nullptr;
+      if (!quoted) return kNotString;
       if (key == "id") {
-        if (!quoted && text.empty()) return true;
         c.package = text;
         prefs[c.package];
-      } else if (key == "version" && quoted && !c.package.empty()) {
+      } else if (!c.package.empty()) {
         prefs[c.package].selected_version = text;
       }
-      return true;
+      return nullptr;
     case Section::feature:
-      if (key == "package_id") {
-        if (!quoted && text.empty()) return true;
-        c.package = text;
-        prefs[c.package];
-      } else if (key == "id") {
-        if (!quoted && text.empty()) return true;
-        c.feature = text;
-        if (!c.package.empty()) prefs[c.package].features[c.feature];
-      } else if (key == "enabled" && !c.package.empty() && !c.feature.empty()) {
+      if (key == "enabled") {
         bool on = false;
-        if (!modcore::lexer::read_boolean(value, on)) return true;
+        if (!modcore::lexer::read_boolean(value, on)) return kNotBoolean;
+        if (c.package.empty() || c.feature.empty()) return nullptr;
         FeaturePreference& f = prefs[c.package].features[c.feature];
         f.enabled = on;
         f.chosen = true;
+        return nullptr;
       }
-      return true;
+      if (!is_text({"package_id", "id"})) return nullptr;
+      if (!quoted) return kNotString;
+      if (key == "package_id") {
+        c.package = text;
+        prefs[c.package];
+      } else {
+        c.feature = text;
+        if (!c.package.empty()) prefs[c.package].features[c.feature];
+      }
+      return nullptr;
     case Section::values: {
       // A bare number or true/false, as a hand edit writes it, is the
       // option's value as text.
       int64_t number = 0;
       bool flag = false;
       if (!quoted && !modcore::lexer::read_integer(value, number) && !modcore::lexer::read_boolean(value, flag))
-        return false;
+        return "holds an option value that is not read";
       if (!quoted) text = std::string(value);
       if (!c.package.empty() && !c.feature.empty()) prefs[c.package].features[c.feature].values[std::string(key)] = text;
-      return true;
+      return nullptr;
     }
     case Section::resource:
+      if (!is_text({"package_id", "feature_id", "id", "path"})) return nullptr;
+      if (!quoted) return kNotString;
       if (key == "package_id") {
-        if (!quoted && text.empty()) return true;
         c.package = text;
         prefs[c.package];
       } else if (key == "feature_id") {
-        if (!quoted && text.empty()) return true;
         c.feature = text;
         if (!c.package.empty()) prefs[c.package].features[c.feature];
-      } else if (key == "id" && quoted) {
+      } else if (key == "id") {
         c.resource = text;
-        if (c.package.empty()) return true;
+        if (c.package.empty()) return nullptr;
         if (c.feature.empty()) {
           // Older files: the feature of the active version that declares it.
           const ModPackageVersion* v = active_version(catalog, c.package);
-          if (!v) return true;
+          if (!v) return nullptr;
           for (const ModFeature& f : v->features)
             if (find_resource(*v, f.id, text)) {
               c.feature = f.id;
               break;
             }
-          if (c.feature.empty()) return true;
+          if (c.feature.empty()) return nullptr;
         }
         prefs[c.package].features[c.feature].resource_paths[c.resource];
-      } else if (key == "path" && quoted && !c.package.empty() && !c.feature.empty() && !c.resource.empty()) {
+      } else if (!c.package.empty() && !c.feature.empty() && !c.resource.empty()) {
         prefs[c.package].features[c.feature].resource_paths[c.resource] = text;
       }
-      return true;
+      return nullptr;
   }
-  return true;
+  return nullptr;
+}
+
+// An option id as a key: bare when the reader takes it bare, else quoted.
+std::string key_text(const std::string& key) {
+  std::string bare;
+  if (modcore::lexer::read_key(key, bare) && bare == key) return key;
+  return modcore::toml_quote(key);
 }
 
 std::string render(const Shared& shared, const Prefs& prefs) {
@@ -148,7 +171,7 @@ std::string render(const Shared& shared, const Prefs& prefs) {
              "\nenabled = " + (f.enabled ? "true" : "false") + "\n";
       if (!f.values.empty()) {
         out += "\n[feature.values]\n";
-        for (const auto& [option, value] : f.values) out += option + " = " + toml_quote(value) + "\n";
+        for (const auto& [option, value] : f.values) out += key_text(option) + " = " + toml_quote(value) + "\n";
       }
       for (const auto& [rid, path] : f.resource_paths) {
         if (path.empty()) continue;
@@ -194,31 +217,33 @@ std::string parse_state(const ModRuntimeState& catalog, const std::string& text,
     }
     const std::string_view line = modcore::lexer::trim(modcore::lexer::strip_comment(raw));
     if (line.empty()) continue;
-    if (line == "[[shared_resource]]") {
-      c.section = Section::shared;
+    // A table: "[feature.values]", spaces around its name and dots allowed;
+    // any other table holds nothing read here.
+    if (line.size() >= 2 && line.front() == '[' && line[1] != '[' && line.back() == ']') {
+      std::string name;
+      for (char ch : line.substr(1, line.size() - 2))
+        if (ch != ' ' && ch != '\t') name.push_back(ch);
+      c.section = name == "feature.values" ? Section::values : Section::none;
+      continue;
+    }
+    const modcore::lexer::Line parsed = modcore::lexer::classify_line(raw);
+    if (parsed.kind == modcore::lexer::Line::header) {
+      const std::string_view name = parsed.name;
+      c.section = name == "shared_resource" ? Section::shared
+                  : name == "package"       ? Section::package
+                  : name == "feature"       ? Section::feature
+                  : name == "resource"      ? Section::resource
+                                            : Section::none;
+      c.package.clear();
+      c.feature.clear();
       c.resource.clear();
       c.shared_key.clear();  // a block without its own id stores nothing
       continue;
     }
-    if (line == "[[package]]" || line == "[[feature]]" || line == "[[resource]]") {
-      c.section = line == "[[package]]" ? Section::package : line == "[[feature]]" ? Section::feature : Section::resource;
-      c.package.clear();
-      c.feature.clear();
-      c.resource.clear();
-      continue;
-    }
-    if (line == "[feature.values]") {
-      c.section = Section::values;
-      continue;
-    }
-    const size_t eq = line.find('=');
-    if (eq == std::string_view::npos) {
-      if (line.front() == '[' && line.back() == ']') continue;  // a section of no meaning here
+    std::string key;
+    if (parsed.kind != modcore::lexer::Line::key_value || !modcore::lexer::read_key(parsed.key, key))
       return line_fault(number, "is no setting", raw);
-    }
-    if (!apply(catalog, prefs, shared, c, modcore::lexer::trim(line.substr(0, eq)),
-               modcore::lexer::trim(line.substr(eq + 1))))
-      return line_fault(number, "holds an option value that is not read", raw);
+    if (const char* why = apply(catalog, prefs, shared, c, key, parsed.value)) return line_fault(number, why, raw);
   }
   return {};
 }

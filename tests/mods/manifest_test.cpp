@@ -169,7 +169,7 @@ TEST(PackageManifest, RefusalsNameTheFirstFault) {
       {"\n# comment\nformat_version = \"1\"\n", field("format_version", 3)},
       {"\n\n# two skipped lines\nnot a key\n", "invalid manifest line 4"},
       {"resolver = \"imperative\"\n", field("resolver", 1)},
-      {"name = 'single'\n", field("name", 1)},
+      {"name = 'it's'\n", field("name", 1)},
       {"[[table]]\n", "unsupported manifest section [[table]]"},
       {"[[option.choice]]\n", "option.choice appears before option"},
       {minimal() + "license = \"late\"\n", field("license", next)},  // the top level cannot be re-entered

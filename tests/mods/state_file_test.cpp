@@ -75,17 +75,53 @@ TEST_F(StateFile, WrittenText) {
 
 TEST_F(StateFile, ReaderRules) {
   put("format_version = 1\r\n[feature.values]\r\nopt = \"early\"\r\n[[feature]]\r\npackage_id = \"p\" # note\r\n"
-      "id = \"f\"\r\nenabled = yes\r\n[feature.values]\r\nopt = \"v # kept\" # cut\r\n[[unknown]]\r\nstray = \"x\"\r\n");
+      "id = \"f\"\r\nnote = whatever\r\n[feature.values]\r\nopt = \"v # kept\" # cut\r\n[[unknown]]\r\nstray = \"x\"\r\n"
+      "[other]\r\nid = 5\r\n");
   ASSERT_TRUE(read());
+  EXPECT_TRUE(s().start_notes.empty());
   const FeaturePreference& f = s().preferences["p"].features["f"];
   EXPECT_FALSE(f.enabled);
   EXPECT_FALSE(f.chosen);
-  // The early block stored nothing; an unknown section line is no section,
-  // so its key lands in the values section still current.
-  ASSERT_EQ(f.values.size(), 2u);
+  // The early block stored nothing; unknown keys and the keys of unknown
+  // sections are passed over.
+  ASSERT_EQ(f.values.size(), 1u);
   EXPECT_EQ(f.values.at("opt"), "v # kept");
-  EXPECT_EQ(f.values.at("stray"), "x");
   EXPECT_EQ(s().preferences.size(), 1u);
+}
+
+// The file as TOML writes it: every string form and escape, quoted keys,
+// spaced headers; each read as the plain form is.
+TEST_F(StateFile, ReadsEveryTomlForm) {
+  const std::string forms[] = {
+      "[[feature]]\npackage_id = \"demo.msu\"\nid = \"music\"\nenabled = true\n",
+      "[[feature]]\npackage_id = 'demo.msu'\nid = \"music\"\nenabled = true\n",
+      "[[feature]]\npackage_id = \"demo\\u002emsu\"\nid = \"music\"\nenabled = true\n",
+      "[[feature]]\npackage_id = \"demo\\U0000002Emsu\"\nid = \"mus\\u0069c\"\nenabled = true\n",
+      "[[feature]]\npackage_id = \"\"\"demo.msu\"\"\"\nid = '''music'''\nenabled = true\n",
+      "[[ feature ]]\n\"package_id\" = \"demo.msu\"\n'id' = \"music\"\n\"enabled\" = true\n",
+      "[[package]]\nid = \"demo.msu\"\nversion = \"1\"\n[[ feature ]]\npackage_id = \"demo.msu\"\nid = 'music' # c\n"
+      "enabled = true\n",
+  };
+  for (const std::string& text : forms) {
+    SCOPED_TRACE(text);
+    put(text);
+    ASSERT_TRUE(read());
+    EXPECT_TRUE(s().start_notes.empty());
+    ASSERT_EQ(s().preferences.count("demo.msu"), 1u);
+    EXPECT_EQ(s().preferences.size(), 1u);
+    EXPECT_EQ(s().preferences["demo.msu"].features.size(), 1u);
+    EXPECT_TRUE(s().preferences["demo.msu"].features["music"].enabled);
+    EXPECT_TRUE(s().preferences["demo.msu"].features["music"].chosen);
+  }
+  // Option keys and values of any text come back as they went.
+  reset_mod_runtime_state();
+  s().root = tree_.root;
+  s().preferences["p"].features["f"].values = {{"a b", "x"}, {"c=d", "\x01y\x7F"}, {"e.f", "'"}};
+  const auto values = s().preferences["p"].features["f"].values;
+  const std::string text = written();
+  EXPECT_NE(text.find("\"a b\" = \"x\"\n\"c=d\" = \"\\u0001y\\u007F\"\ne.f = \"'\"\n"), std::string::npos) << text;
+  ASSERT_TRUE(read());
+  EXPECT_EQ(s().preferences["p"].features["f"].values, values);
 }
 
 // Saved by another editor: a byte-order mark and CR-only line ends read as
@@ -155,6 +191,14 @@ TEST_F(StateFile, BareValuesAndFilesNotReadWhole) {
     std::string named;
   };
   for (const Case& c : {Case{head + "[feature.values]\nvolume = loud\n", "line 7 holds an option value that is not read: 'volume = loud'"},
+                        Case{head + "enabled = 1\n", "line 6 holds a value that is not true or false: 'enabled = 1'"},
+                        Case{head + "enabled = True\n", "line 6 holds a value that is not true or false: 'enabled = True'"},
+                        Case{head + "enabled = \"true\"\n", "line 6 holds a value that is not true or false: 'enabled = \"true\"'"},
+                        Case{"[[feature]]\npackage_id = demo.msu\n", "line 2 holds a value that is not a quoted string: 'package_id = demo.msu'"},
+                        Case{"[[package]]\nid = \"demo\\u002\"\n", "line 2 holds a value that is not a quoted string: 'id = \"demo\\u002\"'"},
+                        Case{"[[resource]]\npath = 'a'b'\n", "line 2 holds a value that is not a quoted string: 'path = 'a'b''"},
+                        Case{"[[feature]\nid = \"f\"\n", "line 1 is no setting: '[[feature]'"},
+                        Case{"[[feature]]\n\"id = \"f\"\n", "line 2 is no setting: '\"id = \"f\"'"},
                         Case{head + std::string("# a\0b\n", 6), "line 6 holds a NUL byte"},
                         Case{head + "# caf\xE9\n", "line 6 holds a byte that is no UTF-8: '# caf<0xE9>'"},
                         Case{head + "enabled true\u00A0\n", "line 6 is no setting: 'enabled true<U+00A0>'"},
