@@ -286,3 +286,35 @@ TEST_F(Commit, TwoLaunchersKeepBothUsersChoices) {
 }
 
 }  // namespace
+
+namespace {
+
+// A start given kept choices the plan cannot use plays without those
+// features, names each, and keeps the choices in the state file.
+TEST_F(Commit, AStartLeavesOutWhatItCannotUse) {
+  tree_.package("demo.msu", "1", msu_feature(true));
+  tree_.package("needs", "1", feature("f", "default_enabled = true\nrequires = \"missing/feature\"\n"));
+  std::ofstream(tree_.root / "state.toml")
+      << "[[feature]]\npackage_id = \"demo.msu\"\nid = \"f\"\nenabled = true\n";
+  start();
+  ModRuntimeState& s = mod_runtime_state();
+  ::setenv(kMsu1Variable, "earlier", 1);
+  ASSERT_EQ(snes_mod_runtime_commit_start_c(""), 1) << s.last_error;
+  EXPECT_EQ(std::string(snes_mod_runtime_left_out_c()),
+            "enabled feature \"f\" of package \"demo.msu\" is left out of this run (see the launcher's Mods view): "
+            "Required: select a file\n"
+            "enabled feature \"f\" of package \"needs\" is left out of this run (see the launcher's Mods view): "
+            "Requires missing/feature, which is not installed.\n");
+  EXPECT_EQ(msu_env(), "(unset)");
+  EXPECT_EQ(snes_mod_runtime_save_preferences_c(), 1);
+  EXPECT_NE(read_file(tree_.root / "state.toml").find("package_id = \"demo.msu\"\nid = \"f\"\nenabled = true\n"),
+            std::string::npos);
+  // With the file chosen, the next start plays the feature, leaving out nothing new.
+  start();
+  pick("demo.msu", file("pack.msu"));
+  ASSERT_EQ(snes_mod_runtime_commit_start_c(""), 1);
+  EXPECT_EQ(std::string(snes_mod_runtime_left_out_c()).find("demo.msu"), std::string::npos);
+  EXPECT_EQ(msu_env(), (tree_.root / "pack.msu").native());
+}
+
+}  // namespace
