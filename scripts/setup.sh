@@ -15,6 +15,8 @@ packages=(
   zlib1g-dev
   # The local rebuild unpacks toolchain packs with it (tests included).
   unzip
+  # The tests' ZIP64 archives, as it writes them.
+  zip
   xvfb xauth libgl1-mesa-dri libgl-dev libegl-dev libglx-dev mesa-utils libepoxy-dev
   # setxkbmap, for the tests that type on a German keyboard layout.
   x11-xkb-utils
