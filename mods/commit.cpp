@@ -1,9 +1,11 @@
 #include "mods/commit.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "mods/catalogue.h"
 #include "mods/mod_runtime.h"
+#include "mods/notices.h"
 #include "mods/resolve.h"
 #include "mods/resources.h"
 #include "mods/state_file.h"
@@ -150,6 +152,21 @@ extern "C" int32_t snes_mod_runtime_commit_start_c(const char* image_path) {
   return guarded("snes_mod_runtime_commit_start_c", 0, [&] {
     ModRuntimeState& s = mod_runtime_state();
     g_left_out.clear();
+    // The installed packages as they are now: a folder removed while the
+    // launcher was open is named with the start's line and played without.
+    if (s.initialized) {
+      std::vector<std::string> before;
+      for (const ModNotice& n : mod_notices(s)) before.push_back(n.text);
+      auto packages = s.packages;
+      auto load_errors = s.load_errors;
+      std::string scan_error;
+      if (!scan_package_catalogue(s, &scan_error)) {
+        s.packages = std::move(packages);
+        s.load_errors = std::move(load_errors);
+      }
+      for (const ModNotice& n : mod_notices(s))
+        if (std::find(before.begin(), before.end(), n.text) == before.end()) g_left_out += n.text + "\n";
+    }
     // Each round leaves out the features the plan cannot use; a round that
     // finds none to leave out refuses as the plain commit does.
     std::string refused_feature;

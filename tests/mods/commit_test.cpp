@@ -318,3 +318,26 @@ TEST_F(Commit, AStartLeavesOutWhatItCannotUse) {
 }
 
 }  // namespace
+
+namespace {
+
+// A package folder removed after the start (while the launcher was open):
+// the start's commit plays without it and names it as a start would.
+TEST_F(Commit, AStartReadsThePackagesInstalledNow) {
+  tree_.package("a.pack", "1", msu_feature(true));
+  start();
+  pick("a.pack", file("pack.msu"));
+  ModRuntimeState& s = mod_runtime_state();
+  s.preferences["a.pack"].features["f"].chosen = true;
+  s.preferences["a.pack"].features["f"].enabled = true;
+  fs::remove_all(tree_.root / "packages/a.pack");
+  ASSERT_EQ(snes_mod_runtime_commit_start_c(""), 1) << s.last_error;
+  EXPECT_EQ(std::string(snes_mod_runtime_left_out_c()),
+            "enabled feature \"f\" of package \"a.pack\" is left out: package \"a.pack\" is not installed\n");
+  EXPECT_EQ(msu_env(), "(unset)");
+  // Nothing new the second time.
+  ASSERT_EQ(snes_mod_runtime_commit_start_c(""), 1);
+  EXPECT_EQ(std::string(snes_mod_runtime_left_out_c()), "");
+}
+
+}  // namespace
