@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "host/base/text_util.h"
+#include "host/base/utf8_text.h"
 #include "mods/manifest.h"
 #include "mods/manifest_checks.h"
 #include "mods/manifest_syntax.h"
@@ -26,6 +27,13 @@ class Reader {
   // False once a line has failed; `error_` then holds the message.
   bool line(std::string_view raw) {
     number_++;
+    // A byte that is no UTF-8 would garble the name drawn from it, a NUL cut
+    // it short: the line is shown with the byte.
+    if (const char* why = unread_line_bytes(raw)) {
+      const size_t cut = raw.size() <= 60 ? raw.size() : utf8_cut_length(raw.data(), 60);
+      return fail("manifest line " + std::to_string(number_) + " " + why + ": '" +
+                  shown_manifest_text(raw.substr(0, cut)) + (cut < raw.size() ? "...'" : "'"));
+    }
     const lexer::Line l = lexer::classify_line(raw);
     switch (l.kind) {
       case lexer::Line::blank: return true;

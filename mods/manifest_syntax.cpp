@@ -207,4 +207,14 @@ std::string shown_manifest_text(std::string_view text) {
   return out;
 }
 
+const char* unread_line_bytes(std::string_view line) {
+  if (line.find('\0') != std::string_view::npos) return "holds a NUL byte";
+  for (size_t i = 0; i < line.size();) {
+    const size_t length = utf8_character_length(line.data() + i, line.size() - i);
+    if (length == 0) return "holds a byte that is no UTF-8";
+    i += length;
+  }
+  return nullptr;
+}
+
 }  // namespace mods

@@ -33,8 +33,8 @@ bool fail(std::string* error, std::string text) {
 
 // A state file that could not be written: the file and the system's reason,
 // for the caller's view and on the terminal, whichever the user watches.
-bool refuse_write(std::string* error, const char* what, const fs::path& target, int err) {
-  const std::string text = std::string(what) + " " + target.string() + ": " + std::strerror(err ? err : EIO);
+bool refuse_write(std::string* error, const char* what, const fs::path& target, const char* why) {
+  const std::string text = std::string(what) + " " + target.string() + ": " + why;
   std::fprintf(stderr, "mods: %s\n", text.c_str());
   return fail(error, text);
 }
@@ -47,6 +47,10 @@ const AtomicFileOptions kStateWrite = {".tmp", 0644, ATOMIC_FILE_KEEP_UNPUBLISHE
 struct Cursor {
   Section section = Section::none;
   std::string shared_key, package, feature, resource;
+  size_t line = 0;
+  // Where an option value that is no value of its option is named, if
+  // anywhere.
+  std::vector<std::string>* notes = nullptr;
 };
 
 using Prefs = std::map<std::string, PackagePreference>;
@@ -116,7 +120,21 @@ const char* apply(const ModRuntimeState& catalog, Prefs& prefs, Shared& shared, 
       if (!quoted && !modcore::lexer::read_integer(value, number) && !modcore::lexer::read_boolean(value, flag))
         return "holds an option value that is not read";
       if (!quoted) text = std::string(value);
-      if (!c.package.empty() && !c.feature.empty()) prefs[c.package].features[c.feature].values[std::string(key)] = text;
+      if (c.package.empty() || c.feature.empty()) return nullptr;
+      // A value its option does not take plays as the default.
+      if (const ModPackageVersion* v = active_version(catalog, c.package))
+        if (const ModOption* o = find_option(*v, c.feature, key)) {
+          std::string why;
+          if (!validate_option_value(*o, text, why)) {
+            if (c.notes)
+              c.notes->push_back("line " + std::to_string(c.line) + ": option \"" + std::string(key) + "\" of feature \"" +
+                                 c.feature + "\" of package \"" + c.package + "\" = \"" + shown_manifest_text(text) +
+                                 "\" is no value of it (" + why + "); its default \"" + o->default_value +
+                                 "\" is used");
+            return nullptr;
+          }
+        }
+      prefs[c.package].features[c.feature].values[std::string(key)] = text;
       return nullptr;
     }
     case Section::resource:
@@ -200,21 +218,19 @@ std::string line_fault(size_t number, const std::string& what, std::string_view 
 // Why the text cannot be read whole (a NUL or a byte that is no UTF-8, a
 // line that is no section or setting, an option value in no form read
 // here), or empty. Comments, unknown sections and keys are passed over.
-std::string parse_state(const ModRuntimeState& catalog, const std::string& text, Prefs& prefs, Shared& shared) {
+std::string parse_state(const ModRuntimeState& catalog, const std::string& text, Prefs& prefs, Shared& shared,
+                        std::vector<std::string>* notes = nullptr) {
   Cursor c;
+  c.notes = notes;
   size_t number = 0;
   // Lines as the settings files split them: a leading byte-order mark
   // skipped, CR-only line ends taken.
   const size_t mark = utf8_bom_length(text.data(), text.size());
   for (const TextLine& l : split_text_lines(text.data() + mark, text.size() - mark)) {
     const std::string& raw = l.text;
-    number++;
-    if (raw.find('\0') != std::string::npos) return line_fault(number, "holds a NUL byte");
-    for (size_t i = 0; i < raw.size();) {
-      const size_t length = utf8_character_length(raw.data() + i, raw.size() - i);
-      if (length == 0) return line_fault(number, "holds a byte that is no UTF-8", raw);
-      i += length;
-    }
+    c.line = ++number;
+    if (const char* why = unread_line_bytes(raw))
+      return raw.find('\0') != std::string::npos ? line_fault(number, why) : line_fault(number, why, raw);
     const std::string_view line = modcore::lexer::trim(modcore::lexer::strip_comment(raw));
     if (line.empty()) continue;
     // A table: "[feature.values]", spaces around its name and dots allowed;
@@ -333,7 +349,9 @@ bool read_mod_state(ModRuntimeState& s, std::string* error) {
   if (const char* why = mod_state_refusal(s))
     s.start_notes.push_back(path_to_string(s.root / "state.toml") + " is " + why +
                             ": mod choices are not read from it or kept in it, and it is left as it is");
-  if (s.state_text) parse_state(s, *s.state_text, s.preferences, s.shared_resource_paths);
+  std::vector<std::string> notes;
+  if (s.state_text) parse_state(s, *s.state_text, s.preferences, s.shared_resource_paths, &notes);
+  for (const std::string& note : notes) s.start_notes.push_back(path_to_string(s.root / "state.toml") + " " + note);
   s.state_base = flatten(s.shared_resource_paths, s.preferences);
   return true;
 }
@@ -378,9 +396,8 @@ namespace {
 // The text to write: the file as it is now, with what this process changed
 // since it last read or wrote it laid over it, entry by entry; so another
 // window's choices made meanwhile stay.
-std::string text_to_write(const ModRuntimeState& s, const std::optional<std::string>& disk) {
+Flat merged_entries(const ModRuntimeState& s, const std::optional<std::string>& disk) {
   const Prefs mine_prefs = snapshot_of(s);
-  if (!s.state_base) return render(s.shared_resource_paths, mine_prefs);
   const Flat mine = flatten(s.shared_resource_paths, mine_prefs);
   const Flat& base = *s.state_base;
   Flat merged;
@@ -402,6 +419,12 @@ std::string text_to_write(const ModRuntimeState& s, const std::optional<std::str
     else if (m->second[0] != '-' || !merged.count(k))  // a default never undoes a choice
       merged[k] = m->second;
   }
+  return merged;
+}
+
+std::string text_to_write(const ModRuntimeState& s, const std::optional<std::string>& disk) {
+  if (!s.state_base) return render(s.shared_resource_paths, snapshot_of(s));
+  const Flat merged = merged_entries(s, disk);
   Prefs prefs;
   Shared shared;
   unflatten(merged, shared, prefs);
@@ -412,6 +435,33 @@ std::string text_to_write(const ModRuntimeState& s, const std::optional<std::str
 
 bool mod_state_unchanged(const ModRuntimeState& s) {
   const std::optional<std::string> disk = text_on_disk(s, nullptr);
+  if (disk && s.state_base) {
+    // The choices the file holds, however it is written: a hand-edited
+    // file is rewritten only for a choice that changed.
+    Prefs prefs;
+    Shared shared;
+    parse_state(s, *disk, prefs, shared);
+    const Flat on_disk = flatten(shared, prefs), merged = merged_entries(s, disk);
+    for (const auto& [k, v] : on_disk)
+      if (!merged.count(k)) return false;
+    // What a later start works out by itself needs no line: a feature at
+    // its default, the version in force without a choice.
+    auto in_force = [&](const std::vector<std::string>& k, const std::string& v) {
+      if (k[0] != "P" || v.empty()) return k[0] == "P";
+      const auto pkg = s.packages.find(k[1]);
+      return pkg != s.packages.end() && !pkg->second.empty() && pkg->second.rbegin()->first == v;
+    };
+    for (const auto& [k, v] : merged) {
+      const auto d = on_disk.find(k);
+      if (d != on_disk.end()) {
+        if (d->second != v && !(in_force(k, d->second) && in_force(k, v))) return false;
+        continue;
+      }
+      if ((k[0] == "F" && v[0] == '-') || in_force(k, v)) continue;
+      return false;
+    }
+    return true;
+  }
   if (disk) return *disk == text_to_write(s, disk);
   return !holds_a_choice(s, snapshot_of(s));
 }
@@ -428,20 +478,16 @@ bool write_mod_state(ModRuntimeState& s, std::string* error) {
   if (const char* why = mod_state_refusal(s))  // spoilt since it was read
     return fail(error, "mod choices cannot be kept in " + path_to_string(target) + ", which is " + why);
   const std::string text = text_to_write(s, disk ? disk : s.state_text);
-  AtomicFile* f = atomic_file_open_options(target.c_str(), text.size(), &kStateWrite);
-  if (!f) return refuse_write(error, "cannot write mod state", target, errno);
-  if (!atomic_file_append(f, text.data(), text.size())) {
-    const int err = errno;
-    atomic_file_discard(f);
-    return refuse_write(error, "cannot finish writing mod state", target, err);
-  }
-  // Synced before it replaces the old file, so a power loss cannot publish
-  // an empty state; the rename replaces the old file atomically, so a
-  // failure leaves it in place.
-  switch (atomic_file_commit_status(f)) {
-    case ATOMIC_COMMIT_DONE: break;
-    case ATOMIC_COMMIT_UNPUBLISHED: return fail(error, std::string("cannot publish mod state: ") + std::strerror(errno));
-    default: return refuse_write(error, "cannot finish writing mod state", target, errno);
+  // By the rules of every file the user names: a link written through to
+  // its file, never a device, a FIFO or a folder; the old file stays on a
+  // failure.
+  const UserFileStatus status = user_file_write_options(target.c_str(), text.data(), text.size(), &kStateWrite);
+  if (status != USER_FILE_OK) {
+    const int err = errno ? errno : EIO;
+    // A disk that fills up or fails takes the file's bytes no further.
+    const bool cut = status == USER_FILE_SYSTEM_ERROR && (err == ENOSPC || err == EDQUOT || err == EIO || err == EFBIG);
+    return refuse_write(error, cut ? "cannot finish writing mod state" : "cannot write mod state", target,
+                        user_file_status_text(status, err));
   }
   s.state_text = text;
   // What this process holds now counts as written: entries another window

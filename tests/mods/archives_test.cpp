@@ -241,11 +241,13 @@ TEST_F(Install, Refusals) {
   EXPECT_EQ(install(bad), "manifest is missing required package fields");
 
   // Versions that cannot be one folder name.
-  for (const std::string& version : {std::string("."), std::string(".."), std::string("a/b"), std::string(256, 'v'),
-                                     std::string("1\0" "2", 3)}) {
+  for (const std::string& version : {std::string("."), std::string(".."), std::string("a/b"), std::string(256, 'v')}) {
     const fs::path p = archive("v.snesmod", {{"manifest.toml", manifest("pkg", version)}});
     EXPECT_EQ(install(p).rfind("package version cannot name a folder", 0), 0u) << version.size();
   }
+  // A NUL is refused with its line before the version is looked at.
+  const fs::path nul = archive("v.snesmod", {{"manifest.toml", manifest("pkg", std::string("1\0" "2", 3))}});
+  EXPECT_NE(install(nul).find("holds a NUL byte: 'version = \"1<U+0000>2\"'"), std::string::npos) << install(nul);
   // The start made no packages folder; a refused install leaves none.
   EXPECT_FALSE(fs::exists(tree_.root / "packages"));
 

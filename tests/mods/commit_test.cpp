@@ -341,3 +341,25 @@ TEST_F(Commit, AStartReadsThePackagesInstalledNow) {
 }
 
 }  // namespace
+
+namespace {
+
+// A hand-edited state.toml (comments, an unknown setting, another layout)
+// is left byte for byte by a start and a close that change no choice.
+TEST_F(Commit, AFileWithNoChoiceChangedIsNotRewritten) {
+  tree_.package("demo.one", "1", feature("f") + feature("g", "default_enabled = true\n"));
+  const std::string text =
+      "# demo.one breaks level 3\n[[feature]]\npackage_id = 'demo.one'\nid = \"f\"\nenabled = true # the good one\n"
+      "note = \"keep until 1.1\"\n";
+  std::ofstream(tree_.root / "state.toml") << text;
+  start();
+  ASSERT_EQ(snes_mod_runtime_commit_start_c(""), 1) << mod_runtime_state().last_error;
+  EXPECT_EQ(snes_mod_runtime_save_preferences_c(), 1);
+  EXPECT_EQ(read_file(tree_.root / "state.toml"), text);
+  // A changed choice is written.
+  disable("demo.one");
+  EXPECT_EQ(snes_mod_runtime_save_preferences_c(), 1);
+  EXPECT_NE(read_file(tree_.root / "state.toml").find("id = \"f\"\nenabled = false\n"), std::string::npos);
+}
+
+}  // namespace

@@ -269,7 +269,12 @@ TEST(PackageManifest, MarksLineEndsAndEncodings) {
       {"\xEF\xBB\xBF\xEF\xBB\xBF" "format_version = 1\n",
        "invalid or unsupported manifest field '<U+FEFF>format_version' on line 1"},
       {"na\xE2\x80\x8Bme = \"N\"\n", "invalid or unsupported manifest field 'na<U+200B>me' on line 1"},
-      {"na\x01me\xFF = \"N\"\n", "invalid or unsupported manifest field 'na<U+0001>me<0xFF>' on line 1"},
+      {"na\x01me\xFF = \"N\"\n", "manifest line 1 holds a byte that is no UTF-8: 'na<U+0001>me<0xFF> = \"N\"'"},
+      // Latin-1 and a NUL: refused with the line and the byte, never drawn garbled or cut.
+      {"format_version = 1\nname = \"Caf\xE9 m\xFAsica\"\n",
+       "manifest line 2 holds a byte that is no UTF-8: 'name = \"Caf<0xE9> m<0xFA>sica\"'"},
+      {std::string("format_version = 1\n\nauthor = \"T\0eam\"\n", 37),
+       "manifest line 3 holds a NUL byte: 'author = \"T<U+0000>eam\"'"},
       {"name\xC2\xA0 = \"N\"\n", "invalid or unsupported manifest field 'name<U+00A0>' on line 1"},
       {"na\xE2\x80\xAFme\xE3\x80\x80\xC2\xAD = \"N\"\n",
        "invalid or unsupported manifest field 'na<U+202F>me<U+3000><U+00AD>' on line 1"},

@@ -260,8 +260,31 @@ TEST_F(StateFile, TemporaryConfigurationsAndPublishFailures) {
   fs::create_directories(tree_.root / "state.toml" / "inside");
   std::string error;
   EXPECT_FALSE(write_mod_state(s(), &error));
-  EXPECT_EQ(error.rfind("cannot publish mod state: ", 0), 0u) << error;
+  EXPECT_EQ(error, "cannot write mod state " + (tree_.root / "state.toml").string() + ": a directory");
   EXPECT_TRUE(fs::is_directory(tree_.root / "state.toml" / "inside"));
+}
+
+// A state.toml that is a link is written through to its file, as
+// config.ini is; a link to nothing is refused with a line, never replaced.
+TEST_F(StateFile, ALinkIsWrittenThrough) {
+  fs::create_directories(tree_.root / "kept");
+  std::ofstream(tree_.root / "kept" / "real.toml") << "# mine\n";
+  fs::create_symlink("kept/real.toml", tree_.root / "state.toml");
+  s().preferences["p"].features["f"] = FeaturePreference{true, true, {}, {}};
+  std::string error;
+  ASSERT_TRUE(write_mod_state(s(), &error)) << error;
+  EXPECT_TRUE(fs::is_symlink(tree_.root / "state.toml"));
+  std::ifstream in(tree_.root / "kept" / "real.toml", std::ios::binary);
+  EXPECT_NE(std::string(std::istreambuf_iterator<char>(in), {}).find("package_id = \"p\"\nid = \"f\"\nenabled = true\n"),
+            std::string::npos);
+
+  fs::remove(tree_.root / "kept" / "real.toml");
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(write_mod_state(s(), &error));
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(error, "cannot write mod state " + (tree_.root / "state.toml").string() + ": a link to a missing file");
+  EXPECT_TRUE(fs::is_symlink(tree_.root / "state.toml"));
+  EXPECT_FALSE(fs::exists(tree_.root / "kept" / "real.toml"));
 }
 
 size_t no_room(const void*, size_t, size_t, FILE*) { return errno = ENOSPC, 0; }
@@ -303,3 +326,53 @@ TEST_F(StateFile, ARefusedWriteNamesTheFileAndTheReason) {
 
 }  // namespace
 
+
+namespace {
+
+// An option value that is no value of its option is named with the file
+// and line and plays as the default; the values it takes are kept.
+TEST_F(StateFile, OptionValuesOutsideTheirOption) {
+  tree_.package("pkg", "1",
+                feature("f") +
+                    "[[option]]\nfeature = \"f\"\nid = \"level\"\nlabel = \"Level\"\ntype = \"integer\"\ndefault = 3\n"
+                    "max = 10\n[[option]]\nfeature = \"f\"\nid = \"pick\"\nlabel = \"Pick\"\ntype = \"choice\"\n"
+                    "default = \"a\"\n[[option.choice]]\nvalue = \"a\"\nlabel = \"A\"\n[[option.choice]]\nvalue = \"b\"\n"
+                    "label = \"B\"\n[[option]]\nfeature = \"f\"\nid = \"flag\"\nlabel = \"Flag\"\ntype = \"boolean\"\n");
+  std::string error;
+  ASSERT_TRUE(scan_package_catalogue(s(), &error)) << error;
+  const auto packages = s().packages;
+  struct Case {
+    std::string line;
+    std::string named;  // empty: taken
+  };
+  const Case cases[] = {
+      {"level = 99", "option \"level\" of feature \"f\" of package \"pkg\" = \"99\" is no value of it (Level is outside "
+                     "its allowed range); its default \"3\" is used"},
+      {"level = 7", ""},
+      {"pick = \"zz\"", "option \"pick\" of feature \"f\" of package \"pkg\" = \"zz\" is no value of it (Pick has an "
+                        "unknown choice); its default \"a\" is used"},
+      {"pick = 'b'", ""},
+      {"flag = \"maybe\"", "option \"flag\" of feature \"f\" of package \"pkg\" = \"maybe\" is no value of it (Flag must "
+                           "be true or false); its default \"false\" is used"},
+      {"flag = true", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    put("[[feature]]\npackage_id = \"pkg\"\nid = \"f\"\nenabled = true\n[feature.values]\n" + c.line + "\n");
+    reset_mod_runtime_state();
+    s().root = tree_.root;
+    s().packages = packages;
+    ASSERT_TRUE(read_mod_state(s(), &error)) << error;
+    const auto& values = s().preferences["pkg"].features["f"].values;
+    if (c.named.empty()) {
+      EXPECT_TRUE(s().start_notes.empty());
+      EXPECT_EQ(values.size(), 1u);
+    } else {
+      ASSERT_EQ(s().start_notes.size(), 1u);
+      EXPECT_EQ(s().start_notes[0], (tree_.root / "state.toml").string() + " line 6: " + c.named);
+      EXPECT_TRUE(values.empty());
+    }
+  }
+}
+
+}  // namespace
