@@ -51,6 +51,12 @@ struct Cursor {
   // Where an option value that is no value of its option is named, if
   // anywhere.
   std::vector<std::string>* notes = nullptr;
+  // The line that set each entry last (as flatten names the entries), if
+  // wanted.
+  std::map<std::vector<std::string>, size_t>* where = nullptr;
+  void set(std::vector<std::string> entry) const {
+    if (where) (*where)[std::move(entry)] = line - 1;
+  }
 };
 
 using Prefs = std::map<std::string, PackagePreference>;
@@ -80,7 +86,10 @@ const char* apply(const ModRuntimeState& catalog, Prefs& prefs, Shared& shared, 
       if (!is_text({"id", "path"})) return nullptr;
       if (!quoted) return kNotString;
       if (key == "id") c.shared_key = text;
-      if (key == "path" && !c.shared_key.empty()) shared[c.shared_key] = text;
+      if (key == "path" && !c.shared_key.empty()) {
+        shared[c.shared_key] = text;
+        c.set({"S", c.shared_key});
+      }
       return nullptr;
     case Section::package:
       if (!is_text({"id", "version"})) return nullptr;
@@ -90,6 +99,7 @@ const char* apply(const ModRuntimeState& catalog, Prefs& prefs, Shared& shared, 
         prefs[c.package];
       } else if (!c.package.empty()) {
         prefs[c.package].selected_version = text;
+        c.set({"P", c.package});
       }
       return nullptr;
     case Section::feature:
@@ -100,6 +110,7 @@ const char* apply(const ModRuntimeState& catalog, Prefs& prefs, Shared& shared, 
         FeaturePreference& f = prefs[c.package].features[c.feature];
         f.enabled = on;
         f.chosen = true;
+        c.set({"F", c.package, c.feature});
         return nullptr;
       }
       if (!is_text({"package_id", "id"})) return nullptr;
@@ -135,6 +146,7 @@ const char* apply(const ModRuntimeState& catalog, Prefs& prefs, Shared& shared, 
           }
         }
       prefs[c.package].features[c.feature].values[std::string(key)] = text;
+      c.set({"O", c.package, c.feature, std::string(key)});
       return nullptr;
     }
     case Section::resource:
@@ -163,6 +175,7 @@ const char* apply(const ModRuntimeState& catalog, Prefs& prefs, Shared& shared, 
         prefs[c.package].features[c.feature].resource_paths[c.resource];
       } else if (!c.package.empty() && !c.feature.empty() && !c.resource.empty()) {
         prefs[c.package].features[c.feature].resource_paths[c.resource] = text;
+        c.set({"R", c.package, c.feature, c.resource});
       }
       return nullptr;
   }
@@ -219,9 +232,11 @@ std::string line_fault(size_t number, const std::string& what, std::string_view 
 // line that is no section or setting, an option value in no form read
 // here), or empty. Comments, unknown sections and keys are passed over.
 std::string parse_state(const ModRuntimeState& catalog, const std::string& text, Prefs& prefs, Shared& shared,
-                        std::vector<std::string>* notes = nullptr) {
+                        std::vector<std::string>* notes = nullptr,
+                        std::map<std::vector<std::string>, size_t>* where = nullptr) {
   Cursor c;
   c.notes = notes;
+  c.where = where;
   size_t number = 0;
   // Lines as the settings files split them: a leading byte-order mark
   // skipped, CR-only line ends taken.
@@ -422,9 +437,75 @@ Flat merged_entries(const ModRuntimeState& s, const std::optional<std::string>& 
   return merged;
 }
 
+// The version in force without a choice: no choice at all.
+bool in_force(const ModRuntimeState& s, const std::vector<std::string>& k, const std::string& v) {
+  if (k[0] != "P" || v.empty()) return k[0] == "P";
+  const auto pkg = s.packages.find(k[1]);
+  return pkg != s.packages.end() && !pkg->second.empty() && pkg->second.rbegin()->first == v;
+}
+
+bool same_entry(const ModRuntimeState& s, const std::vector<std::string>& k, const std::string& a,
+                const std::string& b) {
+  return a == b || (in_force(s, k, a) && in_force(s, k, b));
+}
+
+// What a later start works out by itself needs no line: a feature at its
+// default, the version in force without a choice.
+bool needs_no_line(const ModRuntimeState& s, const std::vector<std::string>& k, const std::string& v) {
+  return (k[0] == "F" && v[0] == '-') || in_force(s, k, v);
+}
+
+// The file's own text with the changed entries written into the lines that
+// set them, so comments, unknown settings and the layout stay; entries of
+// no line yet are added at the end. Null when an entry was removed (an
+// earlier line might then stand), and the whole file is written anew.
+std::optional<std::string> edited_text(const ModRuntimeState& s, const std::string& disk, const Flat& merged) {
+  Prefs prefs;
+  Shared shared;
+  std::map<std::vector<std::string>, size_t> where;
+  if (!parse_state(s, disk, prefs, shared, nullptr, &where).empty()) return std::nullopt;
+  const Flat on_disk = flatten(shared, prefs);
+  for (const auto& [k, v] : on_disk)
+    if (!merged.count(k)) return std::nullopt;
+  const size_t mark = utf8_bom_length(disk.data(), disk.size());
+  std::vector<TextLine> lines = split_text_lines(disk.data() + mark, disk.size() - mark);
+  Flat added;
+  for (const auto& [k, v] : merged) {
+    const auto d = on_disk.find(k);
+    if (d != on_disk.end() ? same_entry(s, k, d->second, v) : needs_no_line(s, k, v)) continue;
+    const auto at = where.find(k);
+    if (at == where.end()) {
+      added[k] = v;
+      // A feature's values and files come with its own setting.
+      if (k[0] == "O" || k[0] == "R") {
+        const auto f = merged.find({"F", k[1], k[2]});
+        if (f != merged.end()) added[f->first] = f->second;
+      }
+      continue;
+    }
+    std::string& raw = lines[at->second].text;
+    const modcore::lexer::Line l = modcore::lexer::classify_line(raw);
+    const size_t kept = modcore::lexer::strip_comment(raw).size();
+    const std::string comment = kept < raw.size() ? " " + raw.substr(kept) : "";
+    const std::string value = k[0] == "F" ? (v.back() == '1' ? "true" : "false") : modcore::toml_quote(v);
+    raw = raw.substr(0, (size_t)(l.key.data() - raw.data())) + std::string(l.key) + " = " + value + comment;
+  }
+  std::string out(disk.data(), mark);
+  for (const TextLine& l : lines) out += l.text + l.end;
+  if (added.empty()) return out;
+  if (!out.empty() && out.back() != '\n' && out.back() != '\r') out += "\n";
+  Prefs added_prefs;
+  Shared added_shared;
+  unflatten(added, added_shared, added_prefs);
+  const std::string more = render(added_shared, added_prefs);
+  return out + more.substr(more.find('\n') + 1);  // without a second format_version
+}
+
 std::string text_to_write(const ModRuntimeState& s, const std::optional<std::string>& disk) {
   if (!s.state_base) return render(s.shared_resource_paths, snapshot_of(s));
   const Flat merged = merged_entries(s, disk);
+  if (disk)
+    if (std::optional<std::string> text = edited_text(s, *disk, merged)) return *text;
   Prefs prefs;
   Shared shared;
   unflatten(merged, shared, prefs);
@@ -444,21 +525,9 @@ bool mod_state_unchanged(const ModRuntimeState& s) {
     const Flat on_disk = flatten(shared, prefs), merged = merged_entries(s, disk);
     for (const auto& [k, v] : on_disk)
       if (!merged.count(k)) return false;
-    // What a later start works out by itself needs no line: a feature at
-    // its default, the version in force without a choice.
-    auto in_force = [&](const std::vector<std::string>& k, const std::string& v) {
-      if (k[0] != "P" || v.empty()) return k[0] == "P";
-      const auto pkg = s.packages.find(k[1]);
-      return pkg != s.packages.end() && !pkg->second.empty() && pkg->second.rbegin()->first == v;
-    };
     for (const auto& [k, v] : merged) {
       const auto d = on_disk.find(k);
-      if (d != on_disk.end()) {
-        if (d->second != v && !(in_force(k, d->second) && in_force(k, v))) return false;
-        continue;
-      }
-      if ((k[0] == "F" && v[0] == '-') || in_force(k, v)) continue;
-      return false;
+      if (d != on_disk.end() ? !same_entry(s, k, d->second, v) : !needs_no_line(s, k, v)) return false;
     }
     return true;
   }

@@ -356,10 +356,21 @@ TEST_F(Commit, AFileWithNoChoiceChangedIsNotRewritten) {
   ASSERT_EQ(snes_mod_runtime_commit_start_c(""), 1) << mod_runtime_state().last_error;
   EXPECT_EQ(snes_mod_runtime_save_preferences_c(), 1);
   EXPECT_EQ(read_file(tree_.root / "state.toml"), text);
-  // A changed choice is written.
+  // A changed choice is written into its line; the comments, the unknown
+  // setting and the layout stay, and a new choice is added at the end.
   disable("demo.one");
+  ModRuntimeState& s = mod_runtime_state();
+  feature_preference(s, s.packages.at("demo.one").begin()->second, "g").values["speed"] = "2";
   EXPECT_EQ(snes_mod_runtime_save_preferences_c(), 1);
-  EXPECT_NE(read_file(tree_.root / "state.toml").find("id = \"f\"\nenabled = false\n"), std::string::npos);
+  const std::string now = read_file(tree_.root / "state.toml");
+  EXPECT_EQ(now.rfind("# demo.one breaks level 3\n[[feature]]\npackage_id = 'demo.one'\nid = \"f\"\n"
+                      "enabled = false # the good one\nnote = \"keep until 1.1\"\n", 0), 0u) << now;
+  EXPECT_NE(now.find("id = \"g\"\nenabled = true\n\n[feature.values]\nspeed = \"2\"\n"), std::string::npos) << now;
+  // What it wrote reads back as the choices made.
+  start();
+  EXPECT_FALSE(feature_preference(s, s.packages.at("demo.one").begin()->second, "f").enabled);
+  EXPECT_EQ(feature_preference(s, s.packages.at("demo.one").begin()->second, "g").values["speed"], "2");
+  EXPECT_TRUE(s.start_notes.empty());
 }
 
 }  // namespace

@@ -182,7 +182,7 @@ TEST_F(StateFile, BareValuesAndFilesNotReadWhole) {
   ASSERT_TRUE(read());
   EXPECT_TRUE(s().start_notes.empty());
   EXPECT_EQ(s().preferences["p"].features["f"].values, (std::map<std::string, std::string>{{"loud", "false"}, {"volume", "7"}}));
-  EXPECT_NE(written().find("volume = \"7\""), std::string::npos);
+  EXPECT_NE(written().find("volume = 7\n"), std::string::npos);  // a hand edit stays as it is
 
   std::string noise;
   for (int i = 0; i < 300; i++) noise += char(i * 97 + 13);
