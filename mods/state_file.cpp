@@ -51,11 +51,11 @@ struct Cursor {
   // Where an option value that is no value of its option is named, if
   // anywhere.
   std::vector<std::string>* notes = nullptr;
-  // The line that set each entry last (as flatten names the entries), if
-  // wanted.
-  std::map<std::vector<std::string>, size_t>* where = nullptr;
+  // The lines that set each entry, the last one last (as flatten names the
+  // entries), if wanted.
+  std::map<std::vector<std::string>, std::vector<size_t>>* where = nullptr;
   void set(std::vector<std::string> entry) const {
-    if (where) (*where)[std::move(entry)] = line - 1;
+    if (where) (*where)[std::move(entry)].push_back(line - 1);
   }
 };
 
@@ -233,7 +233,7 @@ std::string line_fault(size_t number, const std::string& what, std::string_view 
 // here), or empty. Comments, unknown sections and keys are passed over.
 std::string parse_state(const ModRuntimeState& catalog, const std::string& text, Prefs& prefs, Shared& shared,
                         std::vector<std::string>* notes = nullptr,
-                        std::map<std::vector<std::string>, size_t>* where = nullptr) {
+                        std::map<std::vector<std::string>, std::vector<size_t>>* where = nullptr) {
   Cursor c;
   c.notes = notes;
   c.where = where;
@@ -455,20 +455,52 @@ bool needs_no_line(const ModRuntimeState& s, const std::vector<std::string>& k, 
   return (k[0] == "F" && v[0] == '-') || in_force(s, k, v);
 }
 
+// Whether the entries `now` hold are those of `wanted`, as a later start
+// reads them; with `as_played`, a feature written at its default counts as
+// that default (a block added for a feature's values sets it).
+bool same_entries(const ModRuntimeState& s, const Flat& now, const Flat& wanted, bool as_played = false) {
+  for (const auto& [k, v] : now)
+    if (!wanted.count(k) && !needs_no_line(s, k, v)) return false;
+  for (const auto& [k, v] : wanted) {
+    const auto d = now.find(k);
+    if (d == now.end() ? !needs_no_line(s, k, v)
+                       : !same_entry(s, k, d->second, v) && !(as_played && k[0] == "F" && d->second.back() == v.back()))
+      return false;
+  }
+  return true;
+}
+
 // The file's own text with the changed entries written into the lines that
-// set them, so comments, unknown settings and the layout stay; entries of
-// no line yet are added at the end. Null when an entry was removed (an
-// earlier line might then stand), and the whole file is written anew.
+// set them and a removed entry's lines taken out (their comments kept), so
+// comments, unknown settings and the layout stay; entries of no line yet
+// are added at the end. Null when the text made so would not read back as
+// `merged`; the whole file is then written anew.
 std::optional<std::string> edited_text(const ModRuntimeState& s, const std::string& disk, const Flat& merged) {
   Prefs prefs;
   Shared shared;
-  std::map<std::vector<std::string>, size_t> where;
+  std::map<std::vector<std::string>, std::vector<size_t>> where;
   if (!parse_state(s, disk, prefs, shared, nullptr, &where).empty()) return std::nullopt;
   const Flat on_disk = flatten(shared, prefs);
-  for (const auto& [k, v] : on_disk)
-    if (!merged.count(k)) return std::nullopt;
   const size_t mark = utf8_bom_length(disk.data(), disk.size());
   std::vector<TextLine> lines = split_text_lines(disk.data() + mark, disk.size() - mark);
+  std::vector<bool> dropped(lines.size(), false);
+  // A comment the line carried stays in its place.
+  auto comment_of = [](const std::string& raw) {
+    const size_t kept = modcore::lexer::strip_comment(raw).size();
+    return kept < raw.size() ? raw.substr(kept) : std::string();
+  };
+  for (const auto& [k, v] : on_disk) {
+    if (merged.count(k) || !where.count(k)) continue;
+    for (size_t at : where.at(k)) {
+      std::string& raw = lines[at].text;
+      const std::string comment = comment_of(raw);
+      const size_t lead = raw.find_first_not_of(" \t");
+      if (comment.empty())
+        dropped[at] = true;
+      else
+        raw = raw.substr(0, lead == std::string::npos ? 0 : lead) + comment.substr(comment.find('#'));
+    }
+  }
   Flat added;
   for (const auto& [k, v] : merged) {
     const auto d = on_disk.find(k);
@@ -483,22 +515,29 @@ std::optional<std::string> edited_text(const ModRuntimeState& s, const std::stri
       }
       continue;
     }
-    std::string& raw = lines[at->second].text;
+    std::string& raw = lines[at->second.back()].text;
     const modcore::lexer::Line l = modcore::lexer::classify_line(raw);
-    const size_t kept = modcore::lexer::strip_comment(raw).size();
-    const std::string comment = kept < raw.size() ? " " + raw.substr(kept) : "";
+    const std::string comment = comment_of(raw);
     const std::string value = k[0] == "F" ? (v.back() == '1' ? "true" : "false") : modcore::toml_quote(v);
-    raw = raw.substr(0, (size_t)(l.key.data() - raw.data())) + std::string(l.key) + " = " + value + comment;
+    raw = raw.substr(0, (size_t)(l.key.data() - raw.data())) + std::string(l.key) + " = " + value +
+          (comment.empty() ? "" : " " + comment);
   }
   std::string out(disk.data(), mark);
-  for (const TextLine& l : lines) out += l.text + l.end;
-  if (added.empty()) return out;
-  if (!out.empty() && out.back() != '\n' && out.back() != '\r') out += "\n";
-  Prefs added_prefs;
-  Shared added_shared;
-  unflatten(added, added_shared, added_prefs);
-  const std::string more = render(added_shared, added_prefs);
-  return out + more.substr(more.find('\n') + 1);  // without a second format_version
+  for (size_t i = 0; i < lines.size(); i++)
+    if (!dropped[i]) out += lines[i].text + lines[i].end;
+  if (!added.empty()) {
+    if (!out.empty() && out.back() != '\n' && out.back() != '\r') out += "\n";
+    Prefs added_prefs;
+    Shared added_shared;
+    unflatten(added, added_shared, added_prefs);
+    const std::string more = render(added_shared, added_prefs);
+    out += more.substr(more.find('\n') + 1);  // without a second format_version
+  }
+  Prefs read_prefs;
+  Shared read_shared;
+  if (!parse_state(s, out, read_prefs, read_shared).empty()) return std::nullopt;
+  if (!same_entries(s, flatten(read_shared, read_prefs), merged, true)) return std::nullopt;
+  return out;
 }
 
 std::string text_to_write(const ModRuntimeState& s, const std::optional<std::string>& disk) {
@@ -522,14 +561,7 @@ bool mod_state_unchanged(const ModRuntimeState& s) {
     Prefs prefs;
     Shared shared;
     parse_state(s, *disk, prefs, shared);
-    const Flat on_disk = flatten(shared, prefs), merged = merged_entries(s, disk);
-    for (const auto& [k, v] : on_disk)
-      if (!merged.count(k)) return false;
-    for (const auto& [k, v] : merged) {
-      const auto d = on_disk.find(k);
-      if (d != on_disk.end() ? !same_entry(s, k, d->second, v) : !needs_no_line(s, k, v)) return false;
-    }
-    return true;
+    return same_entries(s, flatten(shared, prefs), merged_entries(s, disk));
   }
   if (disk) return *disk == text_to_write(s, disk);
   return !holds_a_choice(s, snapshot_of(s));

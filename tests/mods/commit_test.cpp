@@ -373,4 +373,25 @@ TEST_F(Commit, AFileWithNoChoiceChangedIsNotRewritten) {
   EXPECT_TRUE(s.start_notes.empty());
 }
 
+// A choice taken back (an option value back to its default) takes out the
+// lines that set it, every one of them; their comments, the other comments
+// and the unknown setting stay where they were.
+TEST_F(Commit, AChoiceTakenBackKeepsTheComments) {
+  tree_.package("demo.one", "1", feature("f"));
+  const std::string head =
+      "# demo.one breaks level 3\n[[feature]]\npackage_id = 'demo.one'\nid = \"f\"\nenabled = true # the good one\n"
+      "note = \"keep until 1.1\"\n\n[feature.values]\n";
+  std::ofstream(tree_.root / "state.toml") << head << "speed = \"1\"\n  speed = \"2\" # fast for now\nmode = \"x\"\n";
+  start();
+  ModRuntimeState& s = mod_runtime_state();
+  ASSERT_EQ(feature_preference(s, s.packages.at("demo.one").begin()->second, "f").values["speed"], "2");
+  feature_preference(s, s.packages.at("demo.one").begin()->second, "f").values.erase("speed");
+  EXPECT_EQ(snes_mod_runtime_save_preferences_c(), 1);
+  EXPECT_EQ(read_file(tree_.root / "state.toml"), head + "  # fast for now\nmode = \"x\"\n");
+  start();
+  EXPECT_EQ(feature_preference(s, s.packages.at("demo.one").begin()->second, "f").values.count("speed"), 0u);
+  EXPECT_EQ(feature_preference(s, s.packages.at("demo.one").begin()->second, "f").values["mode"], "x");
+  EXPECT_TRUE(feature_preference(s, s.packages.at("demo.one").begin()->second, "f").enabled);
+}
+
 }  // namespace
