@@ -7,6 +7,7 @@
 #include "mods/manifest.h"
 #include "mods/manifest_checks.h"
 #include "mods/manifest_syntax.h"
+#include "mods/unicode_text.h"
 #include "modcore/archive/manifest_lexer.h"
 #include "runtime/file/regular_file.h"
 
@@ -304,6 +305,23 @@ class Reader {
   std::string plugin_feature_, plugin_id_;
 };
 
+// The texts the launcher draws and searches, in Unicode's composed form:
+// a name written decomposed is drawn and found as the composed one. Ids,
+// paths and digests stay byte for byte.
+void compose_shown_texts(ModPackageVersion& p) {
+  auto compose = [](std::initializer_list<std::string*> texts) {
+    for (std::string* t : texts) *t = composed_text(*t);
+  };
+  compose({&p.name, &p.author, &p.source_name, &p.description});
+  for (ModFeature& f : p.features) compose({&f.name, &f.author, &f.source_name, &f.description, &f.group});
+  for (ModOption& o : p.options) {
+    compose({&o.label, &o.description, &o.group});
+    for (ModChoice& c : o.choices) compose({&c.label});
+  }
+  for (ModResource& r : p.resources) compose({&r.label, &r.description, &r.file_description});
+  for (ModVariant& v : p.variants) compose({&v.display_name});
+}
+
 }  // namespace
 
 bool load_package_manifest_text(std::string_view text, ModPackageVersion& package, std::string& error) {
@@ -318,7 +336,9 @@ bool load_package_manifest_text(std::string_view text, ModPackageVersion& packag
   Reader reader(package, error);
   for (const TextLine& l : split_text_lines(text.data() + mark, text.size() - mark))
     if (!reader.line(l.text)) return false;
-  return reader.finish();
+  if (!reader.finish()) return false;
+  compose_shown_texts(package);
+  return true;
 }
 
 bool load_package_manifest(const std::filesystem::path& path, ModPackageVersion& package, std::string& error) {

@@ -28,6 +28,9 @@ packages=(
   # Right-to-left names in reading order, and the system faces for the
   # scripts the bundled faces lack, found at run time.
   libfribidi-dev libfontconfig-dev
+  # Package names kept in Unicode's composed form, and the mod searches'
+  # case folding.
+  libutf8proc-dev
   # The launcher's faces and the colour emoji font its text tests render with.
   fonts-lato fonts-noto-core fonts-noto-color-emoji
   # The Japanese face's source and the subsetter that cuts it to ImGui's ranges.

@@ -290,6 +290,24 @@ TEST(PackageManifest, MarksLineEndsAndEncodings) {
   }
 }
 
+// A name written decomposed ("e" and U+0301, as macOS writes "é") is kept
+// composed, in every text the launcher draws; ids and paths stay as written.
+TEST(PackageManifest, ShownTextsAreComposed) {
+  const std::string decomposed = "Cafe\xCC\x81 Deluxe", composed = "Caf\xC3\xA9 Deluxe";
+  const Loaded r = load(minimal() + "description = \"" + decomposed + "\"\n[[feature]]\nid = \"two\"\nname = \"" +
+                        decomposed + "\"\ngroup = \"" + decomposed + "\"\n[[option]]\nfeature = \"two\"\nid = \"o\"\n"
+                        "label = \"" + decomposed + "\"\n[[resource]]\nfeature = \"two\"\nid = \"r\"\nlabel = \"" +
+                        decomposed + "\"\nfile_patterns = \"" + decomposed + "\"\n");
+  ASSERT_TRUE(r.ok) << r.error;
+  const ModFeature& f = r.package.features.at(1);
+  EXPECT_EQ(r.package.features.at(0).description, composed);
+  EXPECT_EQ(f.name, composed);
+  EXPECT_EQ(f.group, composed);
+  EXPECT_EQ(r.package.options.at(0).label, composed);
+  EXPECT_EQ(r.package.resources.at(0).label, composed);
+  EXPECT_EQ(r.package.resources.at(0).file_patterns, decomposed);
+}
+
 TEST(PackageManifest, OptionValues) {
   ModOption o;
   o.label = "Speed";
