@@ -1,9 +1,11 @@
 #include "mods/commit.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "mods/catalogue.h"
 #include "mods/mod_runtime.h"
+#include "mods/notices.h"
 #include "mods/resolve.h"
 #include "mods/resources.h"
 #include "mods/state_file.h"
@@ -23,7 +25,7 @@ std::string feature_named(const std::string& package_id, const std::string& feat
 
 // The first enabled feature's MSU-1 pack, in package-id and manifest
 // order; every later pack must still pass its check.
-bool choose_msu1_pack(ModRuntimeState& s, std::string& chosen, std::string* where) {
+bool choose_msu1_pack(ModRuntimeState& s, std::string& chosen, std::string* where, ModIssue* refused) {
   chosen.clear();
   for (const auto& [id, versions] : s.packages) {
     const ModPackageVersion* v = active_version(s, id);
@@ -37,6 +39,7 @@ bool choose_msu1_pack(ModRuntimeState& s, std::string& chosen, std::string* wher
         if (!resource_status(r, path, &status)) {
           s.last_error = status;
           if (where) *where = feature_named(v->id, f.id);
+          if (refused) *refused = ModIssue{v->id, f.id, {}, {}, r.label, status};
           return false;
         }
         if (chosen.empty() && !path.empty()) chosen = path;
@@ -68,7 +71,7 @@ std::string describe_issues(const ModResolution& resolution) {
 }
 
 bool commit_mod_plan(ModRuntimeState& s, const std::string& image_path, std::string* error, bool set_environment,
-                     std::string* refused_feature) {
+                     std::string* refused_feature, ModIssue* refused_issue) {
   if (!s.initialized) return true;
   // Without a feature in use the image's own check decides.
   if (!image_path.empty() && mods_in_use(s)) {
@@ -90,7 +93,7 @@ bool commit_mod_plan(ModRuntimeState& s, const std::string& image_path, std::str
     return refuse(s, error);
   s.activation_plan = s.resolution;
   std::string pack;
-  if (!choose_msu1_pack(s, pack, refused_feature)) return refuse(s, error);
+  if (!choose_msu1_pack(s, pack, refused_feature, refused_issue)) return refuse(s, error);
   if (set_environment) {
     if (!pack.empty()) {
       if (::setenv(kMsu1Variable, pack.c_str(), 1) != 0) {
@@ -138,6 +141,68 @@ extern "C" int32_t snes_mod_runtime_commit_c(const char* image_path) {
     return 0;
   });
 }
+
+namespace {
+
+std::string g_left_out;  // the last start commit's lines, one a line
+
+}  // namespace
+
+extern "C" int32_t snes_mod_runtime_commit_start_c(const char* image_path) {
+  return guarded("snes_mod_runtime_commit_start_c", 0, [&] {
+    ModRuntimeState& s = mod_runtime_state();
+    g_left_out.clear();
+    // The installed packages as they are now: a folder removed while the
+    // launcher was open is named with the start's line and played without.
+    if (s.initialized) {
+      std::vector<std::string> before;
+      for (const ModNotice& n : mod_notices(s)) before.push_back(n.text);
+      auto packages = s.packages;
+      auto load_errors = s.load_errors;
+      std::string scan_error;
+      if (!scan_package_catalogue(s, &scan_error)) {
+        s.packages = std::move(packages);
+        s.load_errors = std::move(load_errors);
+      }
+      for (const ModNotice& n : mod_notices(s))
+        if (std::find(before.begin(), before.end(), n.text) == before.end()) g_left_out += n.text + "\n";
+    }
+    // Each round leaves out the features the plan cannot use; a round that
+    // finds none to leave out refuses as the plain commit does.
+    std::string refused_feature;
+    for (size_t round = 0; round <= s.preferences.size() + s.packages.size(); round++) {
+      refused_feature.clear();
+      ModIssue refused;
+      if (commit_mod_plan(s, image_path ? image_path : "", nullptr, true, &refused_feature, &refused)) return 1;
+      std::vector<ModIssue> issues;
+      if (!s.resolution.ok && s.last_error == kResolveConflicts)
+        issues = s.resolution.issues;
+      else if (!refused_feature.empty())
+        issues.push_back(refused);
+      bool left_out = false;
+      for (const ModIssue& i : issues) {
+        if (i.package_id.empty() || i.feature_id.empty()) continue;
+        // For this run only: the kept choice stays in the state file.
+        snes_mod_runtime_begin_temporary_c();
+        FeaturePreference& kept = s.preferences[i.package_id].features[i.feature_id];
+        if (kept.chosen && !kept.enabled) continue;
+        kept.enabled = false;
+        kept.chosen = true;
+        left_out = true;
+        g_left_out += "enabled feature \"" + i.feature_id + "\" of package \"" + i.package_id +
+                      "\" is left out of this run (see the launcher's Mods view): " + i.message + "\n";
+      }
+      if (!left_out) break;
+    }
+    if (!s.resolution.ok && s.last_error == kResolveConflicts)
+      s.last_error = describe_issues(s.resolution);
+    else if (!refused_feature.empty())
+      s.last_error = refused_feature + ": " + s.last_error;
+    return 0;
+  });
+}
+
+extern "C" const char* snes_mod_runtime_left_out_c(void) { return g_left_out.c_str(); }
 
 extern "C" int32_t snes_mod_runtime_save_preferences_c(void) {
   return guarded("snes_mod_runtime_save_preferences_c", 0, [] {

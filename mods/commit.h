@@ -21,8 +21,10 @@ std::string describe_issues(const ModResolution& resolution);
 // commit that follows.
 // `refused_feature` (when given) names the package and feature a refusal
 // of one feature's file came from.
+// `refused_issue` (when given) gets that feature's ids, the file's label and
+// its status.
 bool commit_mod_plan(ModRuntimeState& state, const std::string& image_path, std::string* error,
-                     bool set_environment, std::string* refused_feature = nullptr);
+                     bool set_environment, std::string* refused_feature = nullptr, ModIssue* refused_issue = nullptr);
 
 // Slot "commit" of the provider table.
 int32_t provider_commit(void* context, const char* image_path);

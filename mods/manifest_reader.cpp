@@ -3,9 +3,11 @@
 #include <cstdlib>
 
 #include "host/base/text_util.h"
+#include "host/base/utf8_text.h"
 #include "mods/manifest.h"
 #include "mods/manifest_checks.h"
 #include "mods/manifest_syntax.h"
+#include "mods/unicode_text.h"
 #include "modcore/archive/manifest_lexer.h"
 #include "runtime/file/regular_file.h"
 
@@ -26,19 +28,28 @@ class Reader {
   // False once a line has failed; `error_` then holds the message.
   bool line(std::string_view raw) {
     number_++;
+    // A byte that is no UTF-8 would garble the name drawn from it, a NUL cut
+    // it short: the line is shown with the byte.
+    if (const char* why = unread_line_bytes(raw)) {
+      const size_t cut = raw.size() <= 60 ? raw.size() : utf8_cut_length(raw.data(), 60);
+      return fail("manifest line " + std::to_string(number_) + " " + why + ": '" +
+                  shown_manifest_text(raw.substr(0, cut)) + (cut < raw.size() ? "...'" : "'"));
+    }
     const lexer::Line l = lexer::classify_line(raw);
     switch (l.kind) {
       case lexer::Line::blank: return true;
       case lexer::Line::invalid: return fail("invalid manifest line " + std::to_string(number_));
       case lexer::Line::header: return header(l.name);
-      case lexer::Line::key_value:
-        if (!field(l.key, l.value)) {
+      case lexer::Line::key_value: {
+        std::string key;
+        if (!lexer::read_key(l.key, key) || !field(key, l.value)) {
           // The value is shown when it hides a character that may be the fault.
           const std::string value = shown_manifest_text(l.value);
           return fail("invalid or unsupported manifest field '" + shown_manifest_text(l.key) + "'" +
                       (value != l.value ? " = '" + value + "'" : "") + " on line " + std::to_string(number_));
         }
         return true;
+      }
     }
     return true;
   }
@@ -294,6 +305,23 @@ class Reader {
   std::string plugin_feature_, plugin_id_;
 };
 
+// The texts the launcher draws and searches, in Unicode's composed form:
+// a name written decomposed is drawn and found as the composed one. Ids,
+// paths and digests stay byte for byte.
+void compose_shown_texts(ModPackageVersion& p) {
+  auto compose = [](std::initializer_list<std::string*> texts) {
+    for (std::string* t : texts) *t = composed_text(*t);
+  };
+  compose({&p.name, &p.author, &p.source_name, &p.description});
+  for (ModFeature& f : p.features) compose({&f.name, &f.author, &f.source_name, &f.description, &f.group});
+  for (ModOption& o : p.options) {
+    compose({&o.label, &o.description, &o.group});
+    for (ModChoice& c : o.choices) compose({&c.label});
+  }
+  for (ModResource& r : p.resources) compose({&r.label, &r.description, &r.file_description});
+  for (ModVariant& v : p.variants) compose({&v.display_name});
+}
+
 }  // namespace
 
 bool load_package_manifest_text(std::string_view text, ModPackageVersion& package, std::string& error) {
@@ -308,7 +336,9 @@ bool load_package_manifest_text(std::string_view text, ModPackageVersion& packag
   Reader reader(package, error);
   for (const TextLine& l : split_text_lines(text.data() + mark, text.size() - mark))
     if (!reader.line(l.text)) return false;
-  return reader.finish();
+  if (!reader.finish()) return false;
+  compose_shown_texts(package);
+  return true;
 }
 
 bool load_package_manifest(const std::filesystem::path& path, ModPackageVersion& package, std::string& error) {

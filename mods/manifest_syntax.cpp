@@ -90,7 +90,7 @@ bool parse_manifest_u32(std::string_view text, uint32_t& out) {
   text = lexer::trim(text);
   std::string content;
   if (text.size() > 1 && (text.front() == '"' || text.front() == '\'')) {
-    if (!lexer::read_quoted(text, content)) return false;  // single quotes always fail here
+    if (!lexer::read_quoted(text, content)) return false;
     text = lexer::trim(content);
   }
   if (text.empty()) return false;
@@ -205,6 +205,16 @@ std::string shown_manifest_text(std::string_view text) {
     i += length;
   }
   return out;
+}
+
+const char* unread_line_bytes(std::string_view line) {
+  if (line.find('\0') != std::string_view::npos) return "holds a NUL byte";
+  for (size_t i = 0; i < line.size();) {
+    const size_t length = utf8_character_length(line.data() + i, line.size() - i);
+    if (length == 0) return "holds a byte that is no UTF-8";
+    i += length;
+  }
+  return nullptr;
 }
 
 }  // namespace mods

@@ -50,5 +50,8 @@ std::string path_to_string(const std::filesystem::path& path);
 // characters (a byte-order mark, a zero-width space) as "<U+FEFF>", a byte
 // that is no UTF-8 as "<0xFF>", the rest as it is.
 std::string shown_manifest_text(std::string_view text);
+// Why a line of a manifest or the state file cannot be read as text ("holds
+// a NUL byte", "holds a byte that is no UTF-8"), or null.
+const char* unread_line_bytes(std::string_view line);
 
 }  // namespace mods

@@ -75,6 +75,13 @@ int32_t snes_mod_runtime_feature_enabled_c(const char* package_id, const char* f
  * QUILLON_MSU1, so only the main thread calls it, before the game's threads
  * start. */
 int32_t snes_mod_runtime_commit_c(const char* image_path);
+/* The same for a start, over the packages installed now: a kept feature
+ * the plan cannot use (its file not
+ * chosen or not usable, a conflict, a requirement missing) is left out for
+ * this run, its choice kept in the state file, and named in
+ * snes_mod_runtime_left_out_c(), one line each ("" when none). */
+int32_t snes_mod_runtime_commit_start_c(const char* image_path);
+const char* snes_mod_runtime_left_out_c(void);
 /* Writes the preferences to the state file when that changes it (the
  * launcher's choices when it closes without Play); 0 with the last error
  * when the write fails or the file is refused. */

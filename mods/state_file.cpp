@@ -33,8 +33,8 @@ bool fail(std::string* error, std::string text) {
 
 // A state file that could not be written: the file and the system's reason,
 // for the caller's view and on the terminal, whichever the user watches.
-bool refuse_write(std::string* error, const char* what, const fs::path& target, int err) {
-  const std::string text = std::string(what) + " " + target.string() + ": " + std::strerror(err ? err : EIO);
+bool refuse_write(std::string* error, const char* what, const fs::path& target, const char* why) {
+  const std::string text = std::string(what) + " " + target.string() + ": " + why;
   std::fprintf(stderr, "mods: %s\n", text.c_str());
   return fail(error, text);
 }
@@ -47,92 +47,146 @@ const AtomicFileOptions kStateWrite = {".tmp", 0644, ATOMIC_FILE_KEEP_UNPUBLISHE
 struct Cursor {
   Section section = Section::none;
   std::string shared_key, package, feature, resource;
+  size_t line = 0;
+  // Where an option value that is no value of its option is named, if
+  // anywhere.
+  std::vector<std::string>* notes = nullptr;
+  // The lines that set each entry, the last one last (as flatten names the
+  // entries), if wanted.
+  std::map<std::vector<std::string>, std::vector<size_t>>* where = nullptr;
+  void set(std::vector<std::string> entry) const {
+    if (where) (*where)[std::move(entry)].push_back(line - 1);
+  }
 };
 
 using Prefs = std::map<std::string, PackagePreference>;
 using Shared = std::map<std::string, std::string>;
 
+// Why a value is not taken: the form its key wants, or none.
+const char* kNotString = "holds a value that is not a quoted string";
+const char* kNotBoolean = "holds a value that is not true or false";
+
 // `catalog` places a resource of an older file; the entries go to `prefs`
-// and `shared`. False for an option value in no form read here: the
-// choice would be lost at the next write.
-bool apply(const ModRuntimeState& catalog, Prefs& prefs, Shared& shared, Cursor& c, std::string_view key,
-           std::string_view value) {
+// and `shared`. Returns why the line is not taken, or null: a known key
+// with a value of the wrong type, or an option value in no form read here;
+// read as nothing, the choice would be lost at the next write. Unknown keys
+// are passed over.
+const char* apply(const ModRuntimeState& catalog, Prefs& prefs, Shared& shared, Cursor& c, std::string_view key,
+                  std::string_view value) {
   std::string text;
   const bool quoted = modcore::lexer::read_quoted(value, text);
+  auto is_text = [&](std::initializer_list<std::string_view> keys) {
+    for (std::string_view k : keys)
+      if (key == k) return true;
+    return false;
+  };
   switch (c.section) {
-    case Section::none: return true;
+    case Section::none: return nullptr;
     case Section::shared:
-      if (!quoted) return true;
+      if (!is_text({"id", "path"})) return nullptr;
+      if (!quoted) return kNotString;
       if (key == "id") c.shared_key = text;
-      if (key == "path" && !c.shared_key.empty()) shared[c.shared_key] = text;
-      return true;
-    case Section::package:
-      if (key == "id") {
-        if (!quoted && text.empty()) return true;
-        c.package = text;
-        prefs[c.package];
-      } else if (key == "version" && quoted && !c.package.empty()) {
-        prefs[c.package].selected_version = text;
+      if (key == "path" && !c.shared_key.empty()) {
+        shared[c.shared_key] = text;
+        c.set({"S", c.shared_key});
       }
-      return true;
-    case Section::feature:
-      if (key == "package_id") {
-        if (!quoted && text.empty()) return true;
+      return nullptr;
+    case Section::package:
+      if (!is_text({"id", "version"})) return nullptr;
+      if (!quoted) return kNotString;
+      if (key == "id") {
         c.package = text;
         prefs[c.package];
-      } else if (key == "id") {
-        if (!quoted && text.empty()) return true;
-        c.feature = text;
-        if (!c.package.empty()) prefs[c.package].features[c.feature];
-      } else if (key == "enabled" && !c.package.empty() && !c.feature.empty()) {
+      } else if (!c.package.empty()) {
+        prefs[c.package].selected_version = text;
+        c.set({"P", c.package});
+      }
+      return nullptr;
+    case Section::feature:
+      if (key == "enabled") {
         bool on = false;
-        if (!modcore::lexer::read_boolean(value, on)) return true;
+        if (!modcore::lexer::read_boolean(value, on)) return kNotBoolean;
+        if (c.package.empty() || c.feature.empty()) return nullptr;
         FeaturePreference& f = prefs[c.package].features[c.feature];
         f.enabled = on;
         f.chosen = true;
+        c.set({"F", c.package, c.feature});
+        return nullptr;
       }
-      return true;
+      if (!is_text({"package_id", "id"})) return nullptr;
+      if (!quoted) return kNotString;
+      if (key == "package_id") {
+        c.package = text;
+        prefs[c.package];
+      } else {
+        c.feature = text;
+        if (!c.package.empty()) prefs[c.package].features[c.feature];
+      }
+      return nullptr;
     case Section::values: {
       // A bare number or true/false, as a hand edit writes it, is the
       // option's value as text.
       int64_t number = 0;
       bool flag = false;
       if (!quoted && !modcore::lexer::read_integer(value, number) && !modcore::lexer::read_boolean(value, flag))
-        return false;
+        return "holds an option value that is not read";
       if (!quoted) text = std::string(value);
-      if (!c.package.empty() && !c.feature.empty()) prefs[c.package].features[c.feature].values[std::string(key)] = text;
-      return true;
+      if (c.package.empty() || c.feature.empty()) return nullptr;
+      // A value its option does not take plays as the default.
+      if (const ModPackageVersion* v = active_version(catalog, c.package))
+        if (const ModOption* o = find_option(*v, c.feature, key)) {
+          std::string why;
+          if (!validate_option_value(*o, text, why)) {
+            if (c.notes)
+              c.notes->push_back("line " + std::to_string(c.line) + ": option \"" + std::string(key) + "\" of feature \"" +
+                                 c.feature + "\" of package \"" + c.package + "\" = \"" + shown_manifest_text(text) +
+                                 "\" is no value of it (" + why + "); its default \"" + o->default_value +
+                                 "\" is used");
+            return nullptr;
+          }
+        }
+      prefs[c.package].features[c.feature].values[std::string(key)] = text;
+      c.set({"O", c.package, c.feature, std::string(key)});
+      return nullptr;
     }
     case Section::resource:
+      if (!is_text({"package_id", "feature_id", "id", "path"})) return nullptr;
+      if (!quoted) return kNotString;
       if (key == "package_id") {
-        if (!quoted && text.empty()) return true;
         c.package = text;
         prefs[c.package];
       } else if (key == "feature_id") {
-        if (!quoted && text.empty()) return true;
         c.feature = text;
         if (!c.package.empty()) prefs[c.package].features[c.feature];
-      } else if (key == "id" && quoted) {
+      } else if (key == "id") {
         c.resource = text;
-        if (c.package.empty()) return true;
+        if (c.package.empty()) return nullptr;
         if (c.feature.empty()) {
           // Older files: the feature of the active version that declares it.
           const ModPackageVersion* v = active_version(catalog, c.package);
-          if (!v) return true;
+          if (!v) return nullptr;
           for (const ModFeature& f : v->features)
             if (find_resource(*v, f.id, text)) {
               c.feature = f.id;
               break;
             }
-          if (c.feature.empty()) return true;
+          if (c.feature.empty()) return nullptr;
         }
         prefs[c.package].features[c.feature].resource_paths[c.resource];
-      } else if (key == "path" && quoted && !c.package.empty() && !c.feature.empty() && !c.resource.empty()) {
+      } else if (!c.package.empty() && !c.feature.empty() && !c.resource.empty()) {
         prefs[c.package].features[c.feature].resource_paths[c.resource] = text;
+        c.set({"R", c.package, c.feature, c.resource});
       }
-      return true;
+      return nullptr;
   }
-  return true;
+  return nullptr;
+}
+
+// An option id as a key: bare when the reader takes it bare, else quoted.
+std::string key_text(const std::string& key) {
+  std::string bare;
+  if (modcore::lexer::read_key(key, bare) && bare == key) return key;
+  return modcore::toml_quote(key);
 }
 
 std::string render(const Shared& shared, const Prefs& prefs) {
@@ -148,7 +202,7 @@ std::string render(const Shared& shared, const Prefs& prefs) {
              "\nenabled = " + (f.enabled ? "true" : "false") + "\n";
       if (!f.values.empty()) {
         out += "\n[feature.values]\n";
-        for (const auto& [option, value] : f.values) out += option + " = " + toml_quote(value) + "\n";
+        for (const auto& [option, value] : f.values) out += key_text(option) + " = " + toml_quote(value) + "\n";
       }
       for (const auto& [rid, path] : f.resource_paths) {
         if (path.empty()) continue;
@@ -177,48 +231,50 @@ std::string line_fault(size_t number, const std::string& what, std::string_view 
 // Why the text cannot be read whole (a NUL or a byte that is no UTF-8, a
 // line that is no section or setting, an option value in no form read
 // here), or empty. Comments, unknown sections and keys are passed over.
-std::string parse_state(const ModRuntimeState& catalog, const std::string& text, Prefs& prefs, Shared& shared) {
+std::string parse_state(const ModRuntimeState& catalog, const std::string& text, Prefs& prefs, Shared& shared,
+                        std::vector<std::string>* notes = nullptr,
+                        std::map<std::vector<std::string>, std::vector<size_t>>* where = nullptr) {
   Cursor c;
+  c.notes = notes;
+  c.where = where;
   size_t number = 0;
   // Lines as the settings files split them: a leading byte-order mark
   // skipped, CR-only line ends taken.
   const size_t mark = utf8_bom_length(text.data(), text.size());
   for (const TextLine& l : split_text_lines(text.data() + mark, text.size() - mark)) {
     const std::string& raw = l.text;
-    number++;
-    if (raw.find('\0') != std::string::npos) return line_fault(number, "holds a NUL byte");
-    for (size_t i = 0; i < raw.size();) {
-      const size_t length = utf8_character_length(raw.data() + i, raw.size() - i);
-      if (length == 0) return line_fault(number, "holds a byte that is no UTF-8", raw);
-      i += length;
-    }
+    c.line = ++number;
+    if (const char* why = unread_line_bytes(raw))
+      return raw.find('\0') != std::string::npos ? line_fault(number, why) : line_fault(number, why, raw);
     const std::string_view line = modcore::lexer::trim(modcore::lexer::strip_comment(raw));
     if (line.empty()) continue;
-    if (line == "[[shared_resource]]") {
-      c.section = Section::shared;
+    // A table: "[feature.values]", spaces around its name and dots allowed;
+    // any other table holds nothing read here.
+    if (line.size() >= 2 && line.front() == '[' && line[1] != '[' && line.back() == ']') {
+      std::string name;
+      for (char ch : line.substr(1, line.size() - 2))
+        if (ch != ' ' && ch != '\t') name.push_back(ch);
+      c.section = name == "feature.values" ? Section::values : Section::none;
+      continue;
+    }
+    const modcore::lexer::Line parsed = modcore::lexer::classify_line(raw);
+    if (parsed.kind == modcore::lexer::Line::header) {
+      const std::string_view name = parsed.name;
+      c.section = name == "shared_resource" ? Section::shared
+                  : name == "package"       ? Section::package
+                  : name == "feature"       ? Section::feature
+                  : name == "resource"      ? Section::resource
+                                            : Section::none;
+      c.package.clear();
+      c.feature.clear();
       c.resource.clear();
       c.shared_key.clear();  // a block without its own id stores nothing
       continue;
     }
-    if (line == "[[package]]" || line == "[[feature]]" || line == "[[resource]]") {
-      c.section = line == "[[package]]" ? Section::package : line == "[[feature]]" ? Section::feature : Section::resource;
-      c.package.clear();
-      c.feature.clear();
-      c.resource.clear();
-      continue;
-    }
-    if (line == "[feature.values]") {
-      c.section = Section::values;
-      continue;
-    }
-    const size_t eq = line.find('=');
-    if (eq == std::string_view::npos) {
-      if (line.front() == '[' && line.back() == ']') continue;  // a section of no meaning here
+    std::string key;
+    if (parsed.kind != modcore::lexer::Line::key_value || !modcore::lexer::read_key(parsed.key, key))
       return line_fault(number, "is no setting", raw);
-    }
-    if (!apply(catalog, prefs, shared, c, modcore::lexer::trim(line.substr(0, eq)),
-               modcore::lexer::trim(line.substr(eq + 1))))
-      return line_fault(number, "holds an option value that is not read", raw);
+    if (const char* why = apply(catalog, prefs, shared, c, key, parsed.value)) return line_fault(number, why, raw);
   }
   return {};
 }
@@ -308,7 +364,9 @@ bool read_mod_state(ModRuntimeState& s, std::string* error) {
   if (const char* why = mod_state_refusal(s))
     s.start_notes.push_back(path_to_string(s.root / "state.toml") + " is " + why +
                             ": mod choices are not read from it or kept in it, and it is left as it is");
-  if (s.state_text) parse_state(s, *s.state_text, s.preferences, s.shared_resource_paths);
+  std::vector<std::string> notes;
+  if (s.state_text) parse_state(s, *s.state_text, s.preferences, s.shared_resource_paths, &notes);
+  for (const std::string& note : notes) s.start_notes.push_back(path_to_string(s.root / "state.toml") + " " + note);
   s.state_base = flatten(s.shared_resource_paths, s.preferences);
   return true;
 }
@@ -353,9 +411,8 @@ namespace {
 // The text to write: the file as it is now, with what this process changed
 // since it last read or wrote it laid over it, entry by entry; so another
 // window's choices made meanwhile stay.
-std::string text_to_write(const ModRuntimeState& s, const std::optional<std::string>& disk) {
+Flat merged_entries(const ModRuntimeState& s, const std::optional<std::string>& disk) {
   const Prefs mine_prefs = snapshot_of(s);
-  if (!s.state_base) return render(s.shared_resource_paths, mine_prefs);
   const Flat mine = flatten(s.shared_resource_paths, mine_prefs);
   const Flat& base = *s.state_base;
   Flat merged;
@@ -377,6 +434,117 @@ std::string text_to_write(const ModRuntimeState& s, const std::optional<std::str
     else if (m->second[0] != '-' || !merged.count(k))  // a default never undoes a choice
       merged[k] = m->second;
   }
+  return merged;
+}
+
+// The version in force without a choice: no choice at all.
+bool in_force(const ModRuntimeState& s, const std::vector<std::string>& k, const std::string& v) {
+  if (k[0] != "P" || v.empty()) return k[0] == "P";
+  const auto pkg = s.packages.find(k[1]);
+  return pkg != s.packages.end() && !pkg->second.empty() && pkg->second.rbegin()->first == v;
+}
+
+bool same_entry(const ModRuntimeState& s, const std::vector<std::string>& k, const std::string& a,
+                const std::string& b) {
+  return a == b || (in_force(s, k, a) && in_force(s, k, b));
+}
+
+// What a later start works out by itself needs no line: a feature at its
+// default, the version in force without a choice.
+bool needs_no_line(const ModRuntimeState& s, const std::vector<std::string>& k, const std::string& v) {
+  return (k[0] == "F" && v[0] == '-') || in_force(s, k, v);
+}
+
+// Whether the entries `now` hold are those of `wanted`, as a later start
+// reads them; with `as_played`, a feature written at its default counts as
+// that default (a block added for a feature's values sets it).
+bool same_entries(const ModRuntimeState& s, const Flat& now, const Flat& wanted, bool as_played = false) {
+  for (const auto& [k, v] : now)
+    if (!wanted.count(k) && !needs_no_line(s, k, v)) return false;
+  for (const auto& [k, v] : wanted) {
+    const auto d = now.find(k);
+    if (d == now.end() ? !needs_no_line(s, k, v)
+                       : !same_entry(s, k, d->second, v) && !(as_played && k[0] == "F" && d->second.back() == v.back()))
+      return false;
+  }
+  return true;
+}
+
+// The file's own text with the changed entries written into the lines that
+// set them and a removed entry's lines taken out (their comments kept), so
+// comments, unknown settings and the layout stay; entries of no line yet
+// are added at the end. Null when the text made so would not read back as
+// `merged`; the whole file is then written anew.
+std::optional<std::string> edited_text(const ModRuntimeState& s, const std::string& disk, const Flat& merged) {
+  Prefs prefs;
+  Shared shared;
+  std::map<std::vector<std::string>, std::vector<size_t>> where;
+  if (!parse_state(s, disk, prefs, shared, nullptr, &where).empty()) return std::nullopt;
+  const Flat on_disk = flatten(shared, prefs);
+  const size_t mark = utf8_bom_length(disk.data(), disk.size());
+  std::vector<TextLine> lines = split_text_lines(disk.data() + mark, disk.size() - mark);
+  std::vector<bool> dropped(lines.size(), false);
+  // A comment the line carried stays in its place.
+  auto comment_of = [](const std::string& raw) {
+    const size_t kept = modcore::lexer::strip_comment(raw).size();
+    return kept < raw.size() ? raw.substr(kept) : std::string();
+  };
+  for (const auto& [k, v] : on_disk) {
+    if (merged.count(k) || !where.count(k)) continue;
+    for (size_t at : where.at(k)) {
+      std::string& raw = lines[at].text;
+      const std::string comment = comment_of(raw);
+      const size_t lead = raw.find_first_not_of(" \t");
+      if (comment.empty())
+        dropped[at] = true;
+      else
+        raw = raw.substr(0, lead == std::string::npos ? 0 : lead) + comment.substr(comment.find('#'));
+    }
+  }
+  Flat added;
+  for (const auto& [k, v] : merged) {
+    const auto d = on_disk.find(k);
+    if (d != on_disk.end() ? same_entry(s, k, d->second, v) : needs_no_line(s, k, v)) continue;
+    const auto at = where.find(k);
+    if (at == where.end()) {
+      added[k] = v;
+      // A feature's values and files come with its own setting.
+      if (k[0] == "O" || k[0] == "R") {
+        const auto f = merged.find({"F", k[1], k[2]});
+        if (f != merged.end()) added[f->first] = f->second;
+      }
+      continue;
+    }
+    std::string& raw = lines[at->second.back()].text;
+    const modcore::lexer::Line l = modcore::lexer::classify_line(raw);
+    const std::string comment = comment_of(raw);
+    const std::string value = k[0] == "F" ? (v.back() == '1' ? "true" : "false") : modcore::toml_quote(v);
+    raw = raw.substr(0, (size_t)(l.key.data() - raw.data())) + std::string(l.key) + " = " + value +
+          (comment.empty() ? "" : " " + comment);
+  }
+  std::string out(disk.data(), mark);
+  for (size_t i = 0; i < lines.size(); i++)
+    if (!dropped[i]) out += lines[i].text + lines[i].end;
+  if (!added.empty()) {
+    if (!out.empty() && out.back() != '\n' && out.back() != '\r') out += "\n";
+    Prefs added_prefs;
+    Shared added_shared;
+    unflatten(added, added_shared, added_prefs);
+    const std::string more = render(added_shared, added_prefs);
+    out += more.substr(more.find('\n') + 1);  // without a second format_version
+  }
+  Prefs read_prefs;
+  Shared read_shared;
+  if (!parse_state(s, out, read_prefs, read_shared).empty()) return std::nullopt;
+  if (!same_entries(s, flatten(read_shared, read_prefs), merged, true)) return std::nullopt;
+  return out;
+}
+
+std::string text_to_write(const ModRuntimeState& s, const std::optional<std::string>& disk) {
+  if (!s.state_base) return render(s.shared_resource_paths, snapshot_of(s));
+  const Flat merged = merged_entries(s, disk);
+  if (disk)
+    if (std::optional<std::string> text = edited_text(s, *disk, merged)) return *text;
   Prefs prefs;
   Shared shared;
   unflatten(merged, shared, prefs);
@@ -387,6 +555,14 @@ std::string text_to_write(const ModRuntimeState& s, const std::optional<std::str
 
 bool mod_state_unchanged(const ModRuntimeState& s) {
   const std::optional<std::string> disk = text_on_disk(s, nullptr);
+  if (disk && s.state_base) {
+    // The choices the file holds, however it is written: a hand-edited
+    // file is rewritten only for a choice that changed.
+    Prefs prefs;
+    Shared shared;
+    parse_state(s, *disk, prefs, shared);
+    return same_entries(s, flatten(shared, prefs), merged_entries(s, disk));
+  }
   if (disk) return *disk == text_to_write(s, disk);
   return !holds_a_choice(s, snapshot_of(s));
 }
@@ -403,20 +579,16 @@ bool write_mod_state(ModRuntimeState& s, std::string* error) {
   if (const char* why = mod_state_refusal(s))  // spoilt since it was read
     return fail(error, "mod choices cannot be kept in " + path_to_string(target) + ", which is " + why);
   const std::string text = text_to_write(s, disk ? disk : s.state_text);
-  AtomicFile* f = atomic_file_open_options(target.c_str(), text.size(), &kStateWrite);
-  if (!f) return refuse_write(error, "cannot write mod state", target, errno);
-  if (!atomic_file_append(f, text.data(), text.size())) {
-    const int err = errno;
-    atomic_file_discard(f);
-    return refuse_write(error, "cannot finish writing mod state", target, err);
-  }
-  // Synced before it replaces the old file, so a power loss cannot publish
-  // an empty state; the rename replaces the old file atomically, so a
-  // failure leaves it in place.
-  switch (atomic_file_commit_status(f)) {
-    case ATOMIC_COMMIT_DONE: break;
-    case ATOMIC_COMMIT_UNPUBLISHED: return fail(error, std::string("cannot publish mod state: ") + std::strerror(errno));
-    default: return refuse_write(error, "cannot finish writing mod state", target, errno);
+  // By the rules of every file the user names: a link written through to
+  // its file, never a device, a FIFO or a folder; the old file stays on a
+  // failure.
+  const UserFileStatus status = user_file_write_options(target.c_str(), text.data(), text.size(), &kStateWrite);
+  if (status != USER_FILE_OK) {
+    const int err = errno ? errno : EIO;
+    // A disk that fills up or fails takes the file's bytes no further.
+    const bool cut = status == USER_FILE_SYSTEM_ERROR && (err == ENOSPC || err == EDQUOT || err == EIO || err == EFBIG);
+    return refuse_write(error, cut ? "cannot finish writing mod state" : "cannot write mod state", target,
+                        user_file_status_text(status, err));
   }
   s.state_text = text;
   // What this process holds now counts as written: entries another window

@@ -15,6 +15,8 @@ packages=(
   zlib1g-dev
   # The local rebuild unpacks toolchain packs with it (tests included).
   unzip
+  # The tests' ZIP64 archives, as it writes them.
+  zip
   xvfb xauth libgl1-mesa-dri libgl-dev libegl-dev libglx-dev mesa-utils libepoxy-dev
   # setxkbmap, for the tests that type on a German keyboard layout.
   x11-xkb-utils
@@ -26,6 +28,9 @@ packages=(
   # Right-to-left names in reading order, and the system faces for the
   # scripts the bundled faces lack, found at run time.
   libfribidi-dev libfontconfig-dev
+  # Package names kept in Unicode's composed form, and the mod searches'
+  # case folding.
+  libutf8proc-dev
   # The launcher's faces and the colour emoji font its text tests render with.
   fonts-lato fonts-noto-core fonts-noto-color-emoji
   # The Japanese face's source and the subsetter that cuts it to ImGui's ranges.

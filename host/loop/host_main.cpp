@@ -11,6 +11,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <string>
+
 #include "gpu/presenter/presenter.h"
 #include "host/base/hangup.h"
 #include "host/base/helper_program.h"
@@ -836,6 +839,24 @@ int resolve_image(const GameDescriptor* d) {
   return -1;
 }
 
+// Kept features the start leaves out: each line on the terminal and the
+// message line, and in a box for a player at no terminal. False when a stop
+// signal closed the box.
+bool mods_left_out_tell(const char* lines) {
+  std::string all = lines;
+  if (!all.empty() && all.back() == '\n') all.pop_back();
+  size_t start = 0;
+  while (start <= all.size()) {
+    const size_t end = std::min(all.find('\n', start), all.size());
+    terminal_warn(stderr, "mods: %s\n", all.substr(start, end - start).c_str());
+    start = end + 1;
+  }
+  fflush(stderr);
+  if (g_runtime.message_line) g_runtime.message_line(("mods: " + all.substr(0, all.find('\n'))).c_str(), 10000);
+  if (g_host.capture_mode || terminal_echo_available() || isatty(STDERR_FILENO)) return true;
+  return host_notice_box(all.c_str()) == 0;
+}
+
 int commit_mods(void) {
   // The commit hands the MSU-1 pack over through the environment, so it
   // runs here, before SDL video and any thread of the game start.
@@ -845,6 +866,11 @@ int commit_mods(void) {
     fflush(stdout);
     fflush(stderr);
     return 1;
+  }
+  if (const char* left_out = g_host.mods_available && g_runtime.mods_left_out ? g_runtime.mods_left_out() : "";
+      left_out[0] && !mods_left_out_tell(left_out)) {
+    host_log("exit: stopped while the mods notice was shown; the game did not start");
+    return 0;
   }
 
   if (const char* port = host_switches()->debug_port; port[0] && !parse_debug_port(port))

@@ -81,8 +81,11 @@ typedef struct HostRuntime {
   int32_t (*mods_feature_count)(void);
   bool (*mods_has_feature)(const char* feature_id);
   void (*mods_activate)(void);
-  /* Commit before Play for the resolved image; 0 rejects the plan. */
+  /* Commit before Play for the resolved image; 0 rejects the plan. A kept
+   * feature the plan cannot use is left out of the run, and mods_left_out
+   * names each, one a line. */
   int32_t (*mods_commit)(const char* image_path);
+  const char* (*mods_left_out)(void);
   /* Keeps the Mods view's choices in the state file when the launcher
    * closes without Play; 0 (the last error says why) when they cannot be. */
   int32_t (*mods_save_choices)(void);

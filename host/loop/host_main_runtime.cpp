@@ -450,7 +450,8 @@ extern "C" void host_runtime_use_machine(void) {
   rt.mods_activate = snes_mod_runtime_activate_plugins_c;
   rt.mods_set_known_roms = snes_mod_runtime_set_known_roms;
   rt.mods_initialize = snes_mod_runtime_initialize_shipped_c;
-  rt.mods_commit = snes_mod_runtime_commit_c;
+  rt.mods_commit = snes_mod_runtime_commit_start_c;
+  rt.mods_left_out = snes_mod_runtime_left_out_c;
   rt.mods_save_choices = snes_mod_runtime_save_preferences_c;
   rt.mods_launcher_provider = snes_mod_runtime_provider;
   rt.replay_set_descriptor = replay_set_descriptor;

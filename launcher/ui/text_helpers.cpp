@@ -4,12 +4,12 @@
 #include <cstddef>
 #include <cstring>
 
-#include <SDL3/SDL_stdinc.h>
 
 #include "imgui.h"
 #include "launcher/ui/helpers.h"
 #include "launcher/ui/open_url.h"
 #include "mods/option_overrides.h"
+#include "mods/unicode_text.h"
 
 static_assert(offsetof(RecompLauncherCModPackage, id) == 0, "package id");
 static_assert(offsetof(RecompLauncherCModPackage, name) == 128, "package name");
@@ -104,6 +104,8 @@ bool mod_package_matches_search(const char* query, const RecompLauncherCModPacka
 }
 
 bool launcher_search_finds(const std::string& text, const char* query) {
-  // SDL's search folds case by the Unicode case-folding table.
-  return query && SDL_strcasestr(text.c_str(), query) != nullptr;
+  if (!query) return false;
+  // Both composed and case folded by Unicode's tables: "café" typed either
+  // way finds a name written either way.
+  return mods::search_folded_text(text).find(mods::search_folded_text(query)) != std::string::npos;
 }

@@ -55,7 +55,16 @@ std::string toml_quote(std::string_view text) {
       case '\r': out += "\\r"; break;
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;
-      default: out += c;
+      default:
+        // Other control characters escaped, so no reader meets a NUL or
+        // a line end of its own.
+        if ((unsigned char)c < 0x20 || c == 0x7F) {
+          char code[8];
+          std::snprintf(code, sizeof code, "\\u%04X", (unsigned)(unsigned char)c);
+          out += code;
+        } else {
+          out += c;
+        }
     }
   }
   return out + "\"";

@@ -19,9 +19,9 @@ std::string bytes_to_hex(const uint8_t* bytes, size_t count);
 // 64 lower-case hexadecimal digits of the bytes' SHA-256.
 std::string sha256_hex(const void* bytes, size_t count);
 
-// The text as a double-quoted value with the escapes \t \n \r \" \\; every
-// other byte as it is. Reads back unchanged through the manifest string
-// reader.
+// The text as a double-quoted value with the escapes \t \n \r \" \\ and
+// \uXXXX for the other control characters; every other byte as it is.
+// Reads back unchanged through the manifest string reader.
 std::string toml_quote(std::string_view text);
 
 }  // namespace modcore

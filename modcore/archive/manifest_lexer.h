@@ -1,6 +1,6 @@
 // The line syntax shared by every "manifest.toml" reader: comment cut,
 // trimming, section headers and key lines, and the four value forms both
-// manifest formats agree on (quoted strings, integers, booleans and the
+// manifest formats agree on (TOML's strings, integers, booleans and the
 // requires list). Texts are byte strings: nothing is decoded, and a NUL byte
 // inside a value is kept.
 #pragma once
@@ -14,13 +14,17 @@ namespace modcore::lexer {
 
 // Without leading and trailing ASCII white space (space, \t, \n, \v, \f, \r).
 std::string_view trim(std::string_view text);
-// The line up to its first '#' outside a double-quoted string; inside one a
-// backslash makes the next character ordinary.
+// The line up to its first '#' outside a string in double or single quotes;
+// inside a double-quoted one a backslash makes the next character ordinary.
 std::string_view strip_comment(std::string_view line);
 
-// A double-quoted string with the escapes \" \\ \n \r \t. On failure `out`
-// may hold part of the content.
+// A TOML string on one line: "basic" with every TOML escape (\uXXXX and
+// \UXXXXXXXX as UTF-8), 'literal', and the """ and ''' forms of both. On
+// failure `out` may hold part of the content.
 bool read_quoted(std::string_view text, std::string& out);
+// A key: bare (letters, digits, '-', '_', and '.' kept as part of the name)
+// or a one-line quoted string.
+bool read_key(std::string_view text, std::string& out);
 // Signed 64-bit decimal with an optional sign; nothing else.
 bool read_integer(std::string_view text, int64_t& out);
 // Exactly "true" or "false" after trimming.
@@ -34,7 +38,7 @@ bool read_requires(std::string_view text, std::vector<std::string>& out);
 struct Line {
   enum Kind { blank, header, key_value, invalid } kind = blank;
   std::string_view name;   // header: the section name, trimmed
-  std::string_view key;    // key_value: before the first '=', trimmed
+  std::string_view key;    // key_value: before the first '=' outside quotes, trimmed
   std::string_view value;  // key_value: after it, trimmed
 };
 // Views into `raw`, which must outlive the result.

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <optional>
 #include <set>
 
@@ -27,20 +28,48 @@ uint64_t u64_at(const std::vector<uint8_t>& a, size_t at) {
   return (uint64_t)u32_at(a, at) | (uint64_t)u32_at(a, at + 4) << 32;
 }
 
-// The entry count of an end record holding the ZIP64 marker: the ZIP64 end
-// record's count, which the locator right before the end record points at;
-// none when either is missing or out of place.
 bool zip64_locator_before(const std::vector<uint8_t>& a, size_t end) {
   return end >= kZip64LocatorSize && u32_at(a, end - kZip64LocatorSize) == kZip64LocatorSignature;
 }
 
-std::optional<uint64_t> zip64_entry_count(const std::vector<uint8_t>& a, size_t end) {
+// The ZIP64 end record's entry count, central directory size and offset,
+// from the record the locator right before the end record points at; none
+// when either is missing or out of place.
+struct Zip64End {
+  uint64_t count = 0, dir_size = 0, dir_offset = 0;
+};
+
+std::optional<Zip64End> zip64_end(const std::vector<uint8_t>& a, size_t end) {
   if (!zip64_locator_before(a, end)) return std::nullopt;
   const size_t locator = end - kZip64LocatorSize;
   const uint64_t record = u64_at(a, locator + 8);
   if (record > locator || locator - record < kZip64EndSize || u32_at(a, (size_t)record) != kZip64EndSignature)
     return std::nullopt;
-  return u64_at(a, (size_t)record + 32);
+  return Zip64End{u64_at(a, (size_t)record + 32), u64_at(a, (size_t)record + 40), u64_at(a, (size_t)record + 48)};
+}
+
+// An entry's sizes and local header offset that its record holds as
+// 0xFFFFFFFF, from its ZIP64 extra field (id 1: the values in that order,
+// only those marked); false when a marked value is missing.
+bool read_zip64_extra(const std::vector<uint8_t>& a, uint64_t extra, uint64_t extra_len, uint64_t* values[3]) {
+  for (uint64_t at = extra; at + 4 <= extra + extra_len;) {
+    const uint16_t id = u16_at(a, (size_t)at), len = u16_at(a, (size_t)at + 2);
+    if (at + 4 + len > extra + extra_len) break;
+    if (id == 1) {
+      uint64_t field = at + 4;
+      for (int i = 0; i < 3; i++) {
+        if (*values[i] != 0xFFFFFFFFu) continue;
+        if (field + 8 > at + 4 + len) return false;
+        *values[i] = u64_at(a, (size_t)field);
+        field += 8;
+      }
+      return true;
+    }
+    at += 4 + len;
+  }
+  for (int i = 0; i < 3; i++)
+    if (*values[i] == 0xFFFFFFFFu) return false;
+  return true;
 }
 
 bool fail(std::string* error, std::string text) {
@@ -107,18 +136,24 @@ bool zip_read_central_directory(const std::vector<uint8_t>& a, std::vector<ZipEn
     if (at == lowest) break;
   }
   if (end == SIZE_MAX) return fail(error, "ZIP end record is missing");
-  const uint64_t count = u16_at(a, end + 10);
-  const uint64_t dir_size = u32_at(a, end + 12), dir_offset = u32_at(a, end + 16);
-  if (count > kMaxEntries) {
-    // With a ZIP64 locator the marker stands for a count too large for the
-    // end record; without one it is the count itself.
-    std::string counted = std::to_string(count);
-    if (count == kZip64CountMarker && zip64_locator_before(a, end)) {
-      const std::optional<uint64_t> zip64 = zip64_entry_count(a, end);
-      counted = zip64 && *zip64 >= kZip64CountMarker ? std::to_string(*zip64) : "more than 65535";
+  uint64_t count = u16_at(a, end + 10);
+  uint64_t dir_size = u32_at(a, end + 12), dir_offset = u32_at(a, end + 16);
+  // With a ZIP64 locator a field holding its marker stands for the ZIP64
+  // end record's value, whatever its size; without one it is the value.
+  if (zip64_locator_before(a, end)) {
+    const std::optional<Zip64End> zip64 = zip64_end(a, end);
+    if (!zip64) {
+      if (count == kZip64CountMarker)
+        return fail(error, "ZIP archive has more than 65535 entries (at most " + std::to_string(kMaxEntries) + ")");
+      return fail(error, "ZIP64 end record is invalid");
     }
-    return fail(error, "ZIP archive has " + counted + " entries (at most " + std::to_string(kMaxEntries) + ")");
+    if (count == kZip64CountMarker) count = zip64->count;
+    if (dir_size == 0xFFFFFFFFu) dir_size = zip64->dir_size;
+    if (dir_offset == 0xFFFFFFFFu) dir_offset = zip64->dir_offset;
   }
+  if (count > kMaxEntries)
+    return fail(error, "ZIP archive has " + std::to_string(count) + " entries (at most " + std::to_string(kMaxEntries) + ")");
+  if (dir_offset > size || dir_size > size) return fail(error, "ZIP central directory is invalid");
   if (dir_offset + dir_size > size) return fail(error, "ZIP central directory is invalid");
 
   std::set<std::string> seen;
@@ -146,10 +181,16 @@ bool zip_read_central_directory(const std::vector<uint8_t>& a, std::vector<ZipEn
     if (!seen.insert(folded).second) return fail(error, "duplicate ZIP path: " + bare);
     e.method = method;
     e.crc32 = u32_at(a, pos + 16);
-    e.compressed_size = u32_at(a, pos + 20);
-    e.uncompressed_size = u32_at(a, pos + 24);
-    e.local_header_offset = u32_at(a, pos + 42);
-    expanded += e.uncompressed_size;
+    uint64_t compressed = u32_at(a, pos + 20), uncompressed = u32_at(a, pos + 24), local = u32_at(a, pos + 42);
+    uint64_t* marked[3] = {&uncompressed, &compressed, &local};
+    if (!read_zip64_extra(a, pos + 46 + name_len, extra_len, marked))
+      return fail(error, "ZIP64 extra field is invalid: " + e.name);
+    expanded += uncompressed;
+    // Beyond 32 bits a size or offset lies past any archive read whole.
+    if (compressed > size || local > size) return fail(error, "ZIP entry record is invalid");
+    e.compressed_size = (uint32_t)compressed;
+    e.uncompressed_size = (uint32_t)std::min<uint64_t>(uncompressed, UINT32_MAX);
+    e.local_header_offset = (uint32_t)local;
     if (expanded > kMaxExpanded)
       return fail(error, "expanded archive exceeds the size limit of " + std::to_string(kMaxExpanded) +
                              " bytes (256 MiB) at entry " + e.name);

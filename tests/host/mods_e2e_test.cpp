@@ -183,16 +183,29 @@ TEST_F(ModsE2E, AnotherImageIsRejectedOnlyWhileModsAreInUse) {
       << r.out << r.err;
 }
 
-// A refused plan on the terminal names the package, the feature and why.
-TEST_F(ModsE2E, ARefusedPlanNamesThePackageAndTheFeature) {
+// A start that cannot use an enabled feature (a requirement missing, a
+// kept feature whose file is not chosen) plays without it, naming the
+// package, the feature and why; the kept choice stays in state.toml.
+TEST_F(ModsE2E, AFeatureTheStartCannotUseIsLeftOutAndTheGamePlays) {
   sha_ = image_sha256();
   put_package("needy", "Needy", "[[feature]]\nid = \"f\"\nname = \"F\"\ndefault_enabled = true\nrequires = \"gone/feature\"\n");
+  put_package("demo.msu", "Demo", "[[feature]]\nid = \"music\"\nname = \"Music pack\"\n[[resource]]\nfeature = \"music\"\n"
+              "id = \"pack\"\nlabel = \"MSU-1 pack\"\nformat = \"file-or-directory\"\nidentity = \"snes.msu1.pack\"\n"
+              "required = true\n");
+  const std::string kept = "[[feature]]\npackage_id = \"demo.msu\"\nid = \"music\"\nenabled = true\n";
+  write(path("mods/preloaded/state.toml"), kept);
   const ChildResult r = run();
-  EXPECT_EQ(r.status, 1) << r.out << r.err;
-  EXPECT_EQ(count(r.err, "mods: plan rejected: package \"needy\", feature \"f\": Requires gone/feature, which is "
-                         "not installed.\n"),
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(count(r.err, "mods: plan rejected"), 0u) << r.err;
+  EXPECT_EQ(count(r.err, "mods: enabled feature \"f\" of package \"needy\" is left out of this run (see the launcher's "
+                         "Mods view): Requires gone/feature, which is not installed.\n"),
             1u)
       << r.out << r.err;
+  EXPECT_EQ(count(r.err, "mods: enabled feature \"music\" of package \"demo.msu\" is left out of this run (see the "
+                         "launcher's Mods view): Required: select a file\n"),
+            1u)
+      << r.out << r.err;
+  EXPECT_NE(read(path("mods/preloaded/state.toml")).find(kept.substr(12)), std::string::npos);
 }
 
 // A choice made in the launcher is kept when it closes without Play, as its

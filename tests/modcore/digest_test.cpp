@@ -53,7 +53,7 @@ TEST(TomlQuote, EscapesAndReadsBack) {
       {"line\nnext", "\"line\\nnext\""},
       {"", "\"\""},
       {"\t\r", "\"\\t\\r\""},
-      {std::string("\x01\x7F\xC3\xA9\0z", 6), std::string("\"\x01\x7F\xC3\xA9\0z\"", 8)},
+      {std::string("\x01\x7F\xC3\xA9\0z", 6), "\"\\u0001\\u007F\xC3\xA9\\u0000z\""},
   };
   for (const Case& c : cases) {
     const std::string q = modcore::toml_quote(c.text);

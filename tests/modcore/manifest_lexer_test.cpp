@@ -28,7 +28,10 @@ TEST(ManifestLexer, ClassifiesLines) {
       {"key = a = b", Line::key_value, "key", "a = b"},  // split at the first '='
       {"name = \"x # y\" # comment", Line::key_value, "name", "\"x # y\""},
       {"name = \"say \\\" # still\" # gone", Line::key_value, "name", "\"say \\\" # still\""},
-      {"name = 'x # y'", Line::key_value, "name", "'x"},  // single quotes do not protect
+      {"name = 'x # y' # z", Line::key_value, "name", "'x # y'"},  // a literal string
+      {"name = 'x \\' # y'", Line::key_value, "name", "'x \\'"},  // no escapes in one
+      {"\"a=b\" = c", Line::key_value, "\"a=b\"", "c"},            // a quoted key
+      {"'a\"=b' = c", Line::key_value, "'a\"=b'", "c"},
       {"id = \"a\"\r", Line::key_value, "id", "\"a\""},    // CR LF files
       {"a # = b", Line::invalid, "", ""},
   };
@@ -47,6 +50,52 @@ TEST(ManifestLexer, TrimsOnlyAsciiWhiteSpace) {
   EXPECT_EQ(modcore::lexer::trim(" \t\n\v\f\rx y\r\n"), "x y");
   EXPECT_EQ(modcore::lexer::trim("\xA0x\xA0"), "\xA0x\xA0");
   EXPECT_EQ(modcore::lexer::trim(" \t "), "");
+}
+
+}  // namespace
+
+namespace {
+
+// TOML's string forms and escapes, and the keys, bare or quoted.
+TEST(ManifestLexer, ReadsTomlStringsAndKeys) {
+  struct Case {
+    std::string text;
+    bool read;
+    std::string value;
+  };
+  const Case strings[] = {
+      {"\"a\\\"b\\\\c\"", true, "a\"b\\c"},
+      {"\"\\b\\t\\n\\f\\r\\e\"", true, "\b\t\n\f\r\x1B"},
+      {"\"caf\\u00E9 \\U0001F600\"", true, "caf\xC3\xA9 \xF0\x9F\x98\x80"},
+      {"\"\\u002e\"", true, "."},
+      {"'C:\\dir\\'", true, "C:\\dir\\"},
+      {"\"\"\"say \"hi\"\"\"\"", true, "say \"hi\""},
+      {"'''it's'''", true, "it's"},
+      {"\"\"", true, ""},
+      {"''", true, ""},
+      {"\"\\uD800\"", false, ""},      // a surrogate is no character
+      {"\"\\U00110000\"", false, ""},  // past Unicode
+      {"\"\\u00E\"", false, ""},
+      {"\"\\x41\"", false, ""},
+      {"'a'b'", false, ""},
+      {"\"a'", false, ""},
+      {"bare", false, ""},
+  };
+  for (const Case& c : strings) {
+    std::string out;
+    EXPECT_EQ(modcore::lexer::read_quoted(c.text, out), c.read) << c.text;
+    if (c.read) { EXPECT_EQ(out, c.value) << c.text; }
+  }
+  const Case keys[] = {
+      {"enabled", true, "enabled"}, {"option-1_b.c", true, "option-1_b.c"}, {"\"enabled\"", true, "enabled"},
+      {"'a b'", true, "a b"},       {"\"a\\u0020b\"", true, "a b"},         {"a b", false, ""},
+      {"", false, ""},              {"\"\"\"k\"\"\"", false, ""},           {"caf\xC3\xA9", false, ""},
+  };
+  for (const Case& c : keys) {
+    std::string out;
+    EXPECT_EQ(modcore::lexer::read_key(c.text, out), c.read) << c.text;
+    if (c.read) { EXPECT_EQ(out, c.value) << c.text; }
+  }
 }
 
 }  // namespace

@@ -30,8 +30,8 @@ TEST(RmodManifest, TextToRecordOrMessage) {
       {"only comments", "# a\n\n   # b\n", "manifest is missing required package fields", nullptr},
       {"a string and a comment", manifest("description = \"x # y\" # note\n"), "",
        [](const ModManifest& m) { EXPECT_EQ(m.features[0].description, "x # y"); }},
-      {"single quotes", manifest("description = 'x'\n"), "invalid or unsupported manifest field 'description' on line 11",
-       nullptr},
+      {"a literal string", manifest("description = 'x \\ # y' # note\n"), "",
+       [](const ModManifest& m) { EXPECT_EQ(m.features[0].description, "x \\ # y"); }},
       {"a one-bracket table", manifest("[table]\n"), "invalid manifest line 11", nullptr},
       {"an unknown section", manifest("[[  nothing here ]]\n"), "unsupported manifest section [[nothing here]]", nullptr},
       {"an upper-case id", "format_version = 1\nid = \"Pkg\"\nversion = \"1.0\"\nname = \"P\"\n[[target]]\ngame_id = "

@@ -118,6 +118,27 @@ inline Archive build(std::vector<Entry> entries, size_t comment = 0) {
   return a;
 }
 
+// The archive with its end record holding every ZIP64 marker, the values in
+// a ZIP64 end record and its locator before it.
+inline std::vector<uint8_t> with_zip64_end(const Archive& a) {
+  std::vector<uint8_t> bytes(a.bytes.begin(), a.bytes.begin() + (long)a.end);
+  auto u32 = [&](size_t at) {
+    return (uint32_t)a.bytes[at] | (uint32_t)a.bytes[at + 1] << 8 | (uint32_t)a.bytes[at + 2] << 16 |
+           (uint32_t)a.bytes[at + 3] << 24;
+  };
+  const uint32_t count = u32(a.end + 8) >> 16, dir_size = u32(a.end + 12), dir = u32(a.end + 16);
+  const size_t record = bytes.size();
+  put32(bytes, 0x06064B50);
+  for (uint32_t v : {44u, 0u, 0x002D031Eu, 0u, 0u, count, 0u, count, 0u, dir_size, 0u, dir, 0u}) put32(bytes, v);
+  for (uint32_t v : {0x07064B50u, 0u, (uint32_t)record, 0u, 1u}) put32(bytes, v);
+  put32(bytes, 0x06054B50);
+  for (uint32_t v : {0xFFFFu, 0xFFFFu, 0xFFFFu, 0xFFFFu}) put16(bytes, v);
+  put32(bytes, 0xFFFFFFFFu);
+  put32(bytes, 0xFFFFFFFFu);
+  put16(bytes, 0);
+  return bytes;
+}
+
 inline void set16(std::vector<uint8_t>& b, size_t at, uint32_t v) {
   b[at] = (uint8_t)v;
   b[at + 1] = (uint8_t)(v >> 8);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -149,6 +150,40 @@ TEST_F(ZipExtract, LocalHeaderAndPayloadBounds) {
   std::string error;
   EXPECT_FALSE(modcore::zip_extract_archive(build({}).bytes, escape, target_, &error));
   EXPECT_EQ(error, "unsafe ZIP path: ../outside.txt");
+}
+
+// ZIP64 archives: as Debian's zip writes one with -fz (a ZIP64 end record
+// and locator, the directory offset as its marker, ZIP64 extra fields), and
+// one whose end record holds every marker, made here. Both extract whole.
+TEST_F(ZipExtract, Zip64Archives) {
+  char tmpl[] = "/tmp/quillon_zip64_XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const fs::path src = tmpl;
+  fs::create_directories(src / "d");
+  const std::string a = "hello", c(3000, 'x');
+  std::ofstream(src / "a.txt", std::ios::binary) << a;
+  std::ofstream(src / "d/c.txt", std::ios::binary) << c;
+  const std::string zip = "cd '" + src.native() + "' && zip -q -fz fz.zip a.txt d/c.txt";
+  ASSERT_EQ(std::system(zip.c_str()), 0) << zip;
+  std::ifstream in(src / "fz.zip", std::ios::binary);
+  const std::vector<uint8_t> fz((std::istreambuf_iterator<char>(in)), {});
+  fs::remove_all(src);
+  std::string error;
+  ASSERT_TRUE(extract(fz, error)) << error;
+  EXPECT_EQ(file("a.txt"), std::vector<uint8_t>(a.begin(), a.end()));
+  EXPECT_EQ(file("d/c.txt"), std::vector<uint8_t>(c.begin(), c.end()));
+  fs::remove_all(target_);
+
+  Entry one, two;
+  one.name = "one.txt";
+  one.data = {'1'};
+  two.name = "two.txt";
+  two.data = {'2', '2'};
+  two.method = 8;
+  const std::vector<uint8_t> bytes = zip_test::with_zip64_end(build({one, two}));
+  ASSERT_TRUE(extract(bytes, error)) << error;
+  EXPECT_EQ(file("one.txt"), one.data);
+  EXPECT_EQ(file("two.txt"), two.data);
 }
 
 }  // namespace

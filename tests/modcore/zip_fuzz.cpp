@@ -38,6 +38,7 @@ void write_seeds() {
                        entry("b.bin", zip_test::random_data(500), 8, zip_test::Deflate::fixed),
                        entry("c.bin", zip_test::text_data(100), 8, zip_test::Deflate::stored_blocks)})
           .bytes,
+      zip_test::with_zip64_end(zip_test::build({entry("a.bin", zip_test::text_data(200), 8, zip_test::Deflate::dynamic)})),
   };
   int i = 0;
   for (const std::vector<uint8_t>& s : seeds) {

@@ -67,8 +67,8 @@ TEST(ZipRead, EntryCountLimit) {
   EXPECT_EQ(read(a.bytes).error, "ZIP archive has 4097 entries (at most 4096)");
 }
 
-// Past 65535 entries the end record holds the ZIP64 marker; the count is
-// in the ZIP64 end record its locator points at. Without a locator, 0xFFFF
+// Past 65535 entries (or in any ZIP64 archive) the end record holds the
+// ZIP64 marker; the count is in the ZIP64 end record its locator points at. Without a locator, 0xFFFF
 // is the count of an archive of exactly 65535 entries.
 TEST(ZipRead, Zip64EntryCount) {
   struct Case {
@@ -81,8 +81,8 @@ TEST(ZipRead, Zip64EntryCount) {
                         Case{"no locator: the marker is the count", false, true, 65535, "ZIP archive has 65535 entries (at most 4096)"},
                         Case{"locator to nothing", true, false, 70001,
                              "ZIP archive has more than 65535 entries (at most 4096)"},
-                        Case{"record below the marker", true, true, 12,
-                             "ZIP archive has more than 65535 entries (at most 4096)"}}) {
+                        // Any count is the ZIP64 record's: here 12 records the directory lacks.
+                        Case{"a small count", true, true, 12, "ZIP entry record is invalid"}}) {
     Archive plain = build({});
     std::vector<uint8_t> bytes;
     const size_t record = bytes.size();

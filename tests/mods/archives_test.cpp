@@ -208,6 +208,21 @@ TEST_F(Install, FromAPickedFile) {
   EXPECT_TRUE(no_leftovers(tree_.root));
 }
 
+// An archive as Debian's zip writes one with -fz, ZIP64 records and all,
+// installs as the packer's does.
+TEST_F(Install, Zip64ArchiveFromZip) {
+  const fs::path dir = scratch_.root / "src-fz";
+  write_file(dir / "manifest.toml", manifest("pkg", "1.0"));
+  write_file(dir / "data.bin", "one");
+  write_file(dir / "sub/more.bin", std::string(5000, 'm'));
+  const std::string zip = "cd '" + dir.native() + "' && zip -q -fz -r ../fz.snesmod manifest.toml data.bin sub";
+  ASSERT_EQ(std::system(zip.c_str()), 0) << zip;
+  EXPECT_EQ(install(scratch_.root / "fz.snesmod"), "");
+  EXPECT_EQ(read_file(tree_.root / "packages/pkg/1.0/data.bin"), "one");
+  EXPECT_EQ(read_file(tree_.root / "packages/pkg/1.0/sub/more.bin"), std::string(5000, 'm'));
+  EXPECT_TRUE(no_leftovers(tree_.root));
+}
+
 TEST_F(Install, Refusals) {
   const fs::path nested = archive("nested.snesmod", {{"pkg/manifest.toml", manifest("pkg", "1")}});
   EXPECT_EQ(install(nested), "archive has no root manifest.toml");
@@ -226,11 +241,13 @@ TEST_F(Install, Refusals) {
   EXPECT_EQ(install(bad), "manifest is missing required package fields");
 
   // Versions that cannot be one folder name.
-  for (const std::string& version : {std::string("."), std::string(".."), std::string("a/b"), std::string(256, 'v'),
-                                     std::string("1\0" "2", 3)}) {
+  for (const std::string& version : {std::string("."), std::string(".."), std::string("a/b"), std::string(256, 'v')}) {
     const fs::path p = archive("v.snesmod", {{"manifest.toml", manifest("pkg", version)}});
     EXPECT_EQ(install(p).rfind("package version cannot name a folder", 0), 0u) << version.size();
   }
+  // A NUL is refused with its line before the version is looked at.
+  const fs::path nul = archive("v.snesmod", {{"manifest.toml", manifest("pkg", std::string("1\0" "2", 3))}});
+  EXPECT_NE(install(nul).find("holds a NUL byte: 'version = \"1<U+0000>2\"'"), std::string::npos) << install(nul);
   // The start made no packages folder; a refused install leaves none.
   EXPECT_FALSE(fs::exists(tree_.root / "packages"));
 

@@ -286,3 +286,112 @@ TEST_F(Commit, TwoLaunchersKeepBothUsersChoices) {
 }
 
 }  // namespace
+
+namespace {
+
+// A start given kept choices the plan cannot use plays without those
+// features, names each, and keeps the choices in the state file.
+TEST_F(Commit, AStartLeavesOutWhatItCannotUse) {
+  tree_.package("demo.msu", "1", msu_feature(true));
+  tree_.package("needs", "1", feature("f", "default_enabled = true\nrequires = \"missing/feature\"\n"));
+  std::ofstream(tree_.root / "state.toml")
+      << "[[feature]]\npackage_id = \"demo.msu\"\nid = \"f\"\nenabled = true\n";
+  start();
+  ModRuntimeState& s = mod_runtime_state();
+  ::setenv(kMsu1Variable, "earlier", 1);
+  ASSERT_EQ(snes_mod_runtime_commit_start_c(""), 1) << s.last_error;
+  EXPECT_EQ(std::string(snes_mod_runtime_left_out_c()),
+            "enabled feature \"f\" of package \"demo.msu\" is left out of this run (see the launcher's Mods view): "
+            "Required: select a file\n"
+            "enabled feature \"f\" of package \"needs\" is left out of this run (see the launcher's Mods view): "
+            "Requires missing/feature, which is not installed.\n");
+  EXPECT_EQ(msu_env(), "(unset)");
+  EXPECT_EQ(snes_mod_runtime_save_preferences_c(), 1);
+  EXPECT_NE(read_file(tree_.root / "state.toml").find("package_id = \"demo.msu\"\nid = \"f\"\nenabled = true\n"),
+            std::string::npos);
+  // With the file chosen, the next start plays the feature, leaving out nothing new.
+  start();
+  pick("demo.msu", file("pack.msu"));
+  ASSERT_EQ(snes_mod_runtime_commit_start_c(""), 1);
+  EXPECT_EQ(std::string(snes_mod_runtime_left_out_c()).find("demo.msu"), std::string::npos);
+  EXPECT_EQ(msu_env(), (tree_.root / "pack.msu").native());
+}
+
+}  // namespace
+
+namespace {
+
+// A package folder removed after the start (while the launcher was open):
+// the start's commit plays without it and names it as a start would.
+TEST_F(Commit, AStartReadsThePackagesInstalledNow) {
+  tree_.package("a.pack", "1", msu_feature(true));
+  start();
+  pick("a.pack", file("pack.msu"));
+  ModRuntimeState& s = mod_runtime_state();
+  s.preferences["a.pack"].features["f"].chosen = true;
+  s.preferences["a.pack"].features["f"].enabled = true;
+  fs::remove_all(tree_.root / "packages/a.pack");
+  ASSERT_EQ(snes_mod_runtime_commit_start_c(""), 1) << s.last_error;
+  EXPECT_EQ(std::string(snes_mod_runtime_left_out_c()),
+            "enabled feature \"f\" of package \"a.pack\" is left out: package \"a.pack\" is not installed\n");
+  EXPECT_EQ(msu_env(), "(unset)");
+  // Nothing new the second time.
+  ASSERT_EQ(snes_mod_runtime_commit_start_c(""), 1);
+  EXPECT_EQ(std::string(snes_mod_runtime_left_out_c()), "");
+}
+
+}  // namespace
+
+namespace {
+
+// A hand-edited state.toml (comments, an unknown setting, another layout)
+// is left byte for byte by a start and a close that change no choice.
+TEST_F(Commit, AFileWithNoChoiceChangedIsNotRewritten) {
+  tree_.package("demo.one", "1", feature("f") + feature("g", "default_enabled = true\n"));
+  const std::string text =
+      "# demo.one breaks level 3\n[[feature]]\npackage_id = 'demo.one'\nid = \"f\"\nenabled = true # the good one\n"
+      "note = \"keep until 1.1\"\n";
+  std::ofstream(tree_.root / "state.toml") << text;
+  start();
+  ASSERT_EQ(snes_mod_runtime_commit_start_c(""), 1) << mod_runtime_state().last_error;
+  EXPECT_EQ(snes_mod_runtime_save_preferences_c(), 1);
+  EXPECT_EQ(read_file(tree_.root / "state.toml"), text);
+  // A changed choice is written into its line; the comments, the unknown
+  // setting and the layout stay, and a new choice is added at the end.
+  disable("demo.one");
+  ModRuntimeState& s = mod_runtime_state();
+  feature_preference(s, s.packages.at("demo.one").begin()->second, "g").values["speed"] = "2";
+  EXPECT_EQ(snes_mod_runtime_save_preferences_c(), 1);
+  const std::string now = read_file(tree_.root / "state.toml");
+  EXPECT_EQ(now.rfind("# demo.one breaks level 3\n[[feature]]\npackage_id = 'demo.one'\nid = \"f\"\n"
+                      "enabled = false # the good one\nnote = \"keep until 1.1\"\n", 0), 0u) << now;
+  EXPECT_NE(now.find("id = \"g\"\nenabled = true\n\n[feature.values]\nspeed = \"2\"\n"), std::string::npos) << now;
+  // What it wrote reads back as the choices made.
+  start();
+  EXPECT_FALSE(feature_preference(s, s.packages.at("demo.one").begin()->second, "f").enabled);
+  EXPECT_EQ(feature_preference(s, s.packages.at("demo.one").begin()->second, "g").values["speed"], "2");
+  EXPECT_TRUE(s.start_notes.empty());
+}
+
+// A choice taken back (an option value back to its default) takes out the
+// lines that set it, every one of them; their comments, the other comments
+// and the unknown setting stay where they were.
+TEST_F(Commit, AChoiceTakenBackKeepsTheComments) {
+  tree_.package("demo.one", "1", feature("f"));
+  const std::string head =
+      "# demo.one breaks level 3\n[[feature]]\npackage_id = 'demo.one'\nid = \"f\"\nenabled = true # the good one\n"
+      "note = \"keep until 1.1\"\n\n[feature.values]\n";
+  std::ofstream(tree_.root / "state.toml") << head << "speed = \"1\"\n  speed = \"2\" # fast for now\nmode = \"x\"\n";
+  start();
+  ModRuntimeState& s = mod_runtime_state();
+  ASSERT_EQ(feature_preference(s, s.packages.at("demo.one").begin()->second, "f").values["speed"], "2");
+  feature_preference(s, s.packages.at("demo.one").begin()->second, "f").values.erase("speed");
+  EXPECT_EQ(snes_mod_runtime_save_preferences_c(), 1);
+  EXPECT_EQ(read_file(tree_.root / "state.toml"), head + "  # fast for now\nmode = \"x\"\n");
+  start();
+  EXPECT_EQ(feature_preference(s, s.packages.at("demo.one").begin()->second, "f").values.count("speed"), 0u);
+  EXPECT_EQ(feature_preference(s, s.packages.at("demo.one").begin()->second, "f").values["mode"], "x");
+  EXPECT_TRUE(feature_preference(s, s.packages.at("demo.one").begin()->second, "f").enabled);
+}
+
+}  // namespace

@@ -18,7 +18,7 @@ TEST(ManifestSyntax, CommentCut) {
   const Case cases[] = {
       {"x = \"a#b\" # note", "x = \"a#b\" "},
       {"x = \"a\\\"#b\" # note", "x = \"a\\\"#b\" "},  // an escaped quote keeps the string open
-      {"x = 'a#b'", "x = 'a"},
+      {"x = 'a#b' # note", "x = 'a#b' "},  // a literal string too
       {"# all", ""},
       {"x = \"unterminated # still inside", "x = \"unterminated # still inside"},
   };
@@ -41,7 +41,7 @@ TEST(ManifestSyntax, QuotedStrings) {
       {"\"nul\0kept\""s, true, "nul\0kept"s},
       {"\"\\q\"", false, ""},
       {"\"ends\\\"", false, ""},  // backslash right before the closing quote
-      {"'single'", false, ""},
+      {"'single'", true, "single"},
       {"\"", false, ""},
       {"bare", false, ""},
       {"\"open", false, ""},
@@ -113,7 +113,7 @@ TEST(ManifestSyntax, UnsignedNumbers) {
       {"010", true, 8},            {"0", true, 0},              {"\" 12 \"", true, 12},
       {"4294967295", true, UINT32_MAX},
       {"4294967296", false, 0},    {"0x100000000", false, 0},   {"99999999999999999999999", false, 0},
-      {"'0x8000'", false, 0},      {"\"\"", false, 0},          {"", false, 0},
+      {"'0x8000'", true, 0x8000}, {"\"\"", false, 0},          {"", false, 0},
       {"08", false, 0},            {"0x", false, 0},            {"0b2", false, 0},
       {"-1", false, 0},            {"+1", false, 0},            {"12a", false, 0},
   };

@@ -169,7 +169,7 @@ TEST(PackageManifest, RefusalsNameTheFirstFault) {
       {"\n# comment\nformat_version = \"1\"\n", field("format_version", 3)},
       {"\n\n# two skipped lines\nnot a key\n", "invalid manifest line 4"},
       {"resolver = \"imperative\"\n", field("resolver", 1)},
-      {"name = 'single'\n", field("name", 1)},
+      {"name = 'it's'\n", field("name", 1)},
       {"[[table]]\n", "unsupported manifest section [[table]]"},
       {"[[option.choice]]\n", "option.choice appears before option"},
       {minimal() + "license = \"late\"\n", field("license", next)},  // the top level cannot be re-entered
@@ -269,7 +269,12 @@ TEST(PackageManifest, MarksLineEndsAndEncodings) {
       {"\xEF\xBB\xBF\xEF\xBB\xBF" "format_version = 1\n",
        "invalid or unsupported manifest field '<U+FEFF>format_version' on line 1"},
       {"na\xE2\x80\x8Bme = \"N\"\n", "invalid or unsupported manifest field 'na<U+200B>me' on line 1"},
-      {"na\x01me\xFF = \"N\"\n", "invalid or unsupported manifest field 'na<U+0001>me<0xFF>' on line 1"},
+      {"na\x01me\xFF = \"N\"\n", "manifest line 1 holds a byte that is no UTF-8: 'na<U+0001>me<0xFF> = \"N\"'"},
+      // Latin-1 and a NUL: refused with the line and the byte, never drawn garbled or cut.
+      {"format_version = 1\nname = \"Caf\xE9 m\xFAsica\"\n",
+       "manifest line 2 holds a byte that is no UTF-8: 'name = \"Caf<0xE9> m<0xFA>sica\"'"},
+      {std::string("format_version = 1\n\nauthor = \"T\0eam\"\n", 37),
+       "manifest line 3 holds a NUL byte: 'author = \"T<U+0000>eam\"'"},
       {"name\xC2\xA0 = \"N\"\n", "invalid or unsupported manifest field 'name<U+00A0>' on line 1"},
       {"na\xE2\x80\xAFme\xE3\x80\x80\xC2\xAD = \"N\"\n",
        "invalid or unsupported manifest field 'na<U+202F>me<U+3000><U+00AD>' on line 1"},
@@ -283,6 +288,24 @@ TEST(PackageManifest, MarksLineEndsAndEncodings) {
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.error, c.error);
   }
+}
+
+// A name written decomposed ("e" and U+0301, as macOS writes "é") is kept
+// composed, in every text the launcher draws; ids and paths stay as written.
+TEST(PackageManifest, ShownTextsAreComposed) {
+  const std::string decomposed = "Cafe\xCC\x81 Deluxe", composed = "Caf\xC3\xA9 Deluxe";
+  const Loaded r = load(minimal() + "description = \"" + decomposed + "\"\n[[feature]]\nid = \"two\"\nname = \"" +
+                        decomposed + "\"\ngroup = \"" + decomposed + "\"\n[[option]]\nfeature = \"two\"\nid = \"o\"\n"
+                        "label = \"" + decomposed + "\"\n[[resource]]\nfeature = \"two\"\nid = \"r\"\nlabel = \"" +
+                        decomposed + "\"\nfile_patterns = \"" + decomposed + "\"\n");
+  ASSERT_TRUE(r.ok) << r.error;
+  const ModFeature& f = r.package.features.at(1);
+  EXPECT_EQ(r.package.features.at(0).description, composed);
+  EXPECT_EQ(f.name, composed);
+  EXPECT_EQ(f.group, composed);
+  EXPECT_EQ(r.package.options.at(0).label, composed);
+  EXPECT_EQ(r.package.resources.at(0).label, composed);
+  EXPECT_EQ(r.package.resources.at(0).file_patterns, decomposed);
 }
 
 TEST(PackageManifest, OptionValues) {

@@ -63,7 +63,9 @@ void seeds() {
   const std::string chosen = save();
   write_seeds({plain, chosen,
                chosen + "\n[[shared_resource]]\nid = \"pk\"\npath = \"/m/p \\\"q\\\"\"\n[[resource]]\n"
-                        "package_id = \"pkg\"\nid = \"music\"\npath = \"/m/a.pcm\" # old form\n"});
+                        "package_id = \"pkg\"\nid = \"music\"\npath = \"/m/a.pcm\" # old form\n",
+               "[[ feature ]]\n'package_id' = 'pkg'\n\"id\" = \"\\u0066\"\nenabled = true\n[ feature . values ]\n"
+               "\"a\" = '''4'''\n\"c d\" = \"\\U0001F600\\e\"\n"});
 }
 
 }  // namespace

@@ -75,17 +75,53 @@ TEST_F(StateFile, WrittenText) {
 
 TEST_F(StateFile, ReaderRules) {
   put("format_version = 1\r\n[feature.values]\r\nopt = \"early\"\r\n[[feature]]\r\npackage_id = \"p\" # note\r\n"
-      "id = \"f\"\r\nenabled = yes\r\n[feature.values]\r\nopt = \"v # kept\" # cut\r\n[[unknown]]\r\nstray = \"x\"\r\n");
+      "id = \"f\"\r\nnote = whatever\r\n[feature.values]\r\nopt = \"v # kept\" # cut\r\n[[unknown]]\r\nstray = \"x\"\r\n"
+      "[other]\r\nid = 5\r\n");
   ASSERT_TRUE(read());
+  EXPECT_TRUE(s().start_notes.empty());
   const FeaturePreference& f = s().preferences["p"].features["f"];
   EXPECT_FALSE(f.enabled);
   EXPECT_FALSE(f.chosen);
-  // The early block stored nothing; an unknown section line is no section,
-  // so its key lands in the values section still current.
-  ASSERT_EQ(f.values.size(), 2u);
+  // The early block stored nothing; unknown keys and the keys of unknown
+  // sections are passed over.
+  ASSERT_EQ(f.values.size(), 1u);
   EXPECT_EQ(f.values.at("opt"), "v # kept");
-  EXPECT_EQ(f.values.at("stray"), "x");
   EXPECT_EQ(s().preferences.size(), 1u);
+}
+
+// The file as TOML writes it: every string form and escape, quoted keys,
+// spaced headers; each read as the plain form is.
+TEST_F(StateFile, ReadsEveryTomlForm) {
+  const std::string forms[] = {
+      "[[feature]]\npackage_id = \"demo.msu\"\nid = \"music\"\nenabled = true\n",
+      "[[feature]]\npackage_id = 'demo.msu'\nid = \"music\"\nenabled = true\n",
+      "[[feature]]\npackage_id = \"demo\\u002emsu\"\nid = \"music\"\nenabled = true\n",
+      "[[feature]]\npackage_id = \"demo\\U0000002Emsu\"\nid = \"mus\\u0069c\"\nenabled = true\n",
+      "[[feature]]\npackage_id = \"\"\"demo.msu\"\"\"\nid = '''music'''\nenabled = true\n",
+      "[[ feature ]]\n\"package_id\" = \"demo.msu\"\n'id' = \"music\"\n\"enabled\" = true\n",
+      "[[package]]\nid = \"demo.msu\"\nversion = \"1\"\n[[ feature ]]\npackage_id = \"demo.msu\"\nid = 'music' # c\n"
+      "enabled = true\n",
+  };
+  for (const std::string& text : forms) {
+    SCOPED_TRACE(text);
+    put(text);
+    ASSERT_TRUE(read());
+    EXPECT_TRUE(s().start_notes.empty());
+    ASSERT_EQ(s().preferences.count("demo.msu"), 1u);
+    EXPECT_EQ(s().preferences.size(), 1u);
+    EXPECT_EQ(s().preferences["demo.msu"].features.size(), 1u);
+    EXPECT_TRUE(s().preferences["demo.msu"].features["music"].enabled);
+    EXPECT_TRUE(s().preferences["demo.msu"].features["music"].chosen);
+  }
+  // Option keys and values of any text come back as they went.
+  reset_mod_runtime_state();
+  s().root = tree_.root;
+  s().preferences["p"].features["f"].values = {{"a b", "x"}, {"c=d", "\x01y\x7F"}, {"e.f", "'"}};
+  const auto values = s().preferences["p"].features["f"].values;
+  const std::string text = written();
+  EXPECT_NE(text.find("\"a b\" = \"x\"\n\"c=d\" = \"\\u0001y\\u007F\"\ne.f = \"'\"\n"), std::string::npos) << text;
+  ASSERT_TRUE(read());
+  EXPECT_EQ(s().preferences["p"].features["f"].values, values);
 }
 
 // Saved by another editor: a byte-order mark and CR-only line ends read as
@@ -146,7 +182,7 @@ TEST_F(StateFile, BareValuesAndFilesNotReadWhole) {
   ASSERT_TRUE(read());
   EXPECT_TRUE(s().start_notes.empty());
   EXPECT_EQ(s().preferences["p"].features["f"].values, (std::map<std::string, std::string>{{"loud", "false"}, {"volume", "7"}}));
-  EXPECT_NE(written().find("volume = \"7\""), std::string::npos);
+  EXPECT_NE(written().find("volume = 7\n"), std::string::npos);  // a hand edit stays as it is
 
   std::string noise;
   for (int i = 0; i < 300; i++) noise += char(i * 97 + 13);
@@ -155,6 +191,14 @@ TEST_F(StateFile, BareValuesAndFilesNotReadWhole) {
     std::string named;
   };
   for (const Case& c : {Case{head + "[feature.values]\nvolume = loud\n", "line 7 holds an option value that is not read: 'volume = loud'"},
+                        Case{head + "enabled = 1\n", "line 6 holds a value that is not true or false: 'enabled = 1'"},
+                        Case{head + "enabled = True\n", "line 6 holds a value that is not true or false: 'enabled = True'"},
+                        Case{head + "enabled = \"true\"\n", "line 6 holds a value that is not true or false: 'enabled = \"true\"'"},
+                        Case{"[[feature]]\npackage_id = demo.msu\n", "line 2 holds a value that is not a quoted string: 'package_id = demo.msu'"},
+                        Case{"[[package]]\nid = \"demo\\u002\"\n", "line 2 holds a value that is not a quoted string: 'id = \"demo\\u002\"'"},
+                        Case{"[[resource]]\npath = 'a'b'\n", "line 2 holds a value that is not a quoted string: 'path = 'a'b''"},
+                        Case{"[[feature]\nid = \"f\"\n", "line 1 is no setting: '[[feature]'"},
+                        Case{"[[feature]]\n\"id = \"f\"\n", "line 2 is no setting: '\"id = \"f\"'"},
                         Case{head + std::string("# a\0b\n", 6), "line 6 holds a NUL byte"},
                         Case{head + "# caf\xE9\n", "line 6 holds a byte that is no UTF-8: '# caf<0xE9>'"},
                         Case{head + "enabled true\u00A0\n", "line 6 is no setting: 'enabled true<U+00A0>'"},
@@ -216,8 +260,31 @@ TEST_F(StateFile, TemporaryConfigurationsAndPublishFailures) {
   fs::create_directories(tree_.root / "state.toml" / "inside");
   std::string error;
   EXPECT_FALSE(write_mod_state(s(), &error));
-  EXPECT_EQ(error.rfind("cannot publish mod state: ", 0), 0u) << error;
+  EXPECT_EQ(error, "cannot write mod state " + (tree_.root / "state.toml").string() + ": a directory");
   EXPECT_TRUE(fs::is_directory(tree_.root / "state.toml" / "inside"));
+}
+
+// A state.toml that is a link is written through to its file, as
+// config.ini is; a link to nothing is refused with a line, never replaced.
+TEST_F(StateFile, ALinkIsWrittenThrough) {
+  fs::create_directories(tree_.root / "kept");
+  std::ofstream(tree_.root / "kept" / "real.toml") << "# mine\n";
+  fs::create_symlink("kept/real.toml", tree_.root / "state.toml");
+  s().preferences["p"].features["f"] = FeaturePreference{true, true, {}, {}};
+  std::string error;
+  ASSERT_TRUE(write_mod_state(s(), &error)) << error;
+  EXPECT_TRUE(fs::is_symlink(tree_.root / "state.toml"));
+  std::ifstream in(tree_.root / "kept" / "real.toml", std::ios::binary);
+  EXPECT_NE(std::string(std::istreambuf_iterator<char>(in), {}).find("package_id = \"p\"\nid = \"f\"\nenabled = true\n"),
+            std::string::npos);
+
+  fs::remove(tree_.root / "kept" / "real.toml");
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(write_mod_state(s(), &error));
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(error, "cannot write mod state " + (tree_.root / "state.toml").string() + ": a link to a missing file");
+  EXPECT_TRUE(fs::is_symlink(tree_.root / "state.toml"));
+  EXPECT_FALSE(fs::exists(tree_.root / "kept" / "real.toml"));
 }
 
 size_t no_room(const void*, size_t, size_t, FILE*) { return errno = ENOSPC, 0; }
@@ -259,3 +326,53 @@ TEST_F(StateFile, ARefusedWriteNamesTheFileAndTheReason) {
 
 }  // namespace
 
+
+namespace {
+
+// An option value that is no value of its option is named with the file
+// and line and plays as the default; the values it takes are kept.
+TEST_F(StateFile, OptionValuesOutsideTheirOption) {
+  tree_.package("pkg", "1",
+                feature("f") +
+                    "[[option]]\nfeature = \"f\"\nid = \"level\"\nlabel = \"Level\"\ntype = \"integer\"\ndefault = 3\n"
+                    "max = 10\n[[option]]\nfeature = \"f\"\nid = \"pick\"\nlabel = \"Pick\"\ntype = \"choice\"\n"
+                    "default = \"a\"\n[[option.choice]]\nvalue = \"a\"\nlabel = \"A\"\n[[option.choice]]\nvalue = \"b\"\n"
+                    "label = \"B\"\n[[option]]\nfeature = \"f\"\nid = \"flag\"\nlabel = \"Flag\"\ntype = \"boolean\"\n");
+  std::string error;
+  ASSERT_TRUE(scan_package_catalogue(s(), &error)) << error;
+  const auto packages = s().packages;
+  struct Case {
+    std::string line;
+    std::string named;  // empty: taken
+  };
+  const Case cases[] = {
+      {"level = 99", "option \"level\" of feature \"f\" of package \"pkg\" = \"99\" is no value of it (Level is outside "
+                     "its allowed range); its default \"3\" is used"},
+      {"level = 7", ""},
+      {"pick = \"zz\"", "option \"pick\" of feature \"f\" of package \"pkg\" = \"zz\" is no value of it (Pick has an "
+                        "unknown choice); its default \"a\" is used"},
+      {"pick = 'b'", ""},
+      {"flag = \"maybe\"", "option \"flag\" of feature \"f\" of package \"pkg\" = \"maybe\" is no value of it (Flag must "
+                           "be true or false); its default \"false\" is used"},
+      {"flag = true", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    put("[[feature]]\npackage_id = \"pkg\"\nid = \"f\"\nenabled = true\n[feature.values]\n" + c.line + "\n");
+    reset_mod_runtime_state();
+    s().root = tree_.root;
+    s().packages = packages;
+    ASSERT_TRUE(read_mod_state(s(), &error)) << error;
+    const auto& values = s().preferences["pkg"].features["f"].values;
+    if (c.named.empty()) {
+      EXPECT_TRUE(s().start_notes.empty());
+      EXPECT_EQ(values.size(), 1u);
+    } else {
+      ASSERT_EQ(s().start_notes.size(), 1u);
+      EXPECT_EQ(s().start_notes[0], (tree_.root / "state.toml").string() + " line 6: " + c.named);
+      EXPECT_TRUE(values.empty());
+    }
+  }
+}
+
+}  // namespace

@@ -186,6 +186,13 @@ TEST(LauncherTextHelpers, SearchMatchesAnyFieldIgnoringCase) {
                          {"\xD0\x91\xD0\x9E\xD0\x9B\xD0\xAC\xD0\xA8\xD0\x9E\xD0\x99", true},  // БОЛЬШОЙ
                          {"\xD0\xBC\xD0\xB0\xD0\xBB\xD1\x8B\xD0\xB9", false}};                // малый
   for (const Case& c : folded) EXPECT_EQ(mod_package_matches_search(c.query, &p), c.match) << c.query;
+  // Composed and decomposed forms find each other, case folded.
+  std::strcpy(p.name, "Cafe\xCC\x81 Deluxe");  // "e" and U+0301
+  for (const char* query : {"caf\xC3\xA9", "CAF\xC3\x89 DELUXE", "cafe\xCC\x81", "CAFE\xCC\x81"})
+    EXPECT_TRUE(mod_package_matches_search(query, &p)) << query;
+  std::strcpy(p.name, "Caf\xC3\xA9 Deluxe");
+  EXPECT_TRUE(mod_package_matches_search("cafe\xCC\x81 d", &p));
+  EXPECT_FALSE(mod_package_matches_search("caf\xC3\xA8", &p));  // è
   // Texts that fill their fields without a terminator stay inside them.
   std::memset(p.author, 'x', sizeof p.author);
   EXPECT_TRUE(mod_package_matches_search("xxxx", &p));

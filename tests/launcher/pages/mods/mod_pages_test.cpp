@@ -8,7 +8,9 @@
 
 #include "launcher/content/pickers/picker_helpers.h"
 #include "launcher/frame/frame_neighbours.h"
+#include "host/base/utf8_text.h"
 #include "launcher/pages/mods/mod_features_page.h"
+#include "launcher/pages/mods/mod_options.h"
 #include "launcher/pages/mods/mod_resources.h"
 #include "launcher/pages/mods/mod_helpers_draw.h"
 #include "launcher/pages/mods/mod_option_rows.h"
@@ -181,6 +183,27 @@ TEST_F(ModPages, ARefusedValueLeavesTheReason) {
   mods.refuse.clear();
   page.click("Flag", row(&f, 0));
   EXPECT_STREQ(model.m->status_line, "") << "the stored value replaces the refusal";
+}
+
+// A refusal naming a long archive keeps its reason whole: the name is
+// shortened in the middle.
+TEST_F(ModPages, ALongRefusalKeepsItsReason) {
+  std::string name;
+  for (int i = 0; i < 62; i++) name += "\xE6\x97\xA5";  // 62 Japanese letters
+  const std::string reason = ": invalid or unsupported manifest field 'format_version' = '2' on line 12";
+  mods.refuse = {"install"};
+  mods.error = "Cannot install " + name + ".snesmod" + reason;
+  on_mod_package_picked(model.m, &mods.table, "/x/a.snesmod");
+  const std::string line = model.m->status_line;
+  EXPECT_LT(line.size(), sizeof model.m->status_line);
+  EXPECT_EQ(line.rfind("Cannot install \xE6\x97\xA5", 0), 0u) << line;
+  EXPECT_NE(line.find("\xE2\x80\xA6"), std::string::npos) << line;
+  EXPECT_EQ(line.substr(line.size() - reason.size() - 11), "\xE6\x97\xA5.snesmod" + reason) << line;
+  EXPECT_EQ(utf8_shown_string(line.c_str()).find("\xEF\xBF\xBD"), std::string::npos) << "no letter cut in two";
+  // A short one as it is.
+  mods.error = "Cannot install a.snesmod" + reason;
+  on_mod_package_picked(model.m, &mods.table, "/x/a.snesmod");
+  EXPECT_EQ(std::string(model.m->status_line), mods.error);
 }
 
 // Each action replaces the line: a later success clears an old refusal.
