@@ -17,6 +17,10 @@ namespace {
 
 bool given(const char* text) { return text && text[0]; }
 
+// A host that keeps a save per image has none to act on before one is
+// chosen: the file it would name is another image's.
+bool image_unchosen(const LauncherModel* m) { return m && m->native_save_path_hook && !given(m->game_image_path); }
+
 const uint8_t kMagic[8] = {'K', 'E', 'L', 'P', 'A', 'S', 'S', 0};
 
 void report(LauncherModel* m, const char* text) { launcher_copy_text(m->save_message, sizeof m->save_message, text); }
@@ -124,6 +128,8 @@ const char* launcher_native_save_path(const LauncherModel* model) {
 }
 
 const char* launcher_native_save_busy(const LauncherModel* model, const char* save) {
+  if (image_unchosen(model))
+    return "Choose the game first: Import and Clear act on the chosen game's battery save.";
   if (!model || !given(save) || !model->native_save_busy_hook || !model->native_save_busy_hook(model->native_save_size_data, save))
     return nullptr;
   return "The save is in use by a running copy of the game, which writes it when it ends: Import and Clear wait "
@@ -132,7 +138,7 @@ const char* launcher_native_save_busy(const LauncherModel* model, const char* sa
 
 const char* launcher_play_unkept_notice(const LauncherModel* model) {
   const char* save = launcher_native_save_path(model);
-  if (!launcher_native_save_busy(model, save)) return nullptr;
+  if (image_unchosen(model) || !launcher_native_save_busy(model, save)) return nullptr;
   static char text[LAUNCHER_IMPORT_PATH + 128];
   const char* cut = std::strrchr(save, '/');
   const std::string folder = cut ? std::string(save, cut) : std::string(".");
@@ -144,12 +150,14 @@ const char* launcher_play_unkept_notice(const LauncherModel* model) {
 
 void launcher_import_native_save(LauncherModel* model, const char* source) {
   const char* target = launcher_native_save_path(model);
-  if (!given(target) || !given(source)) return;
+  if (!given(source)) return;
   if (const char* busy = launcher_native_save_busy(model, target)) {
     report(model, busy);
-    std::fprintf(stderr, "[launcher:save-import] refused target=\"%s\": in use by a running copy\n", target);
+    std::fprintf(stderr, "[launcher:save-import] refused target=\"%s\": %s\n", target ? target : "",
+                 image_unchosen(model) ? "no game chosen" : "in use by a running copy");
     return;
   }
+  if (!given(target)) return;
   if (std::strcmp(source, target) == 0) {
     report(model, "That file is already the current save.");
     return;
@@ -187,11 +195,11 @@ void launcher_import_native_save(LauncherModel* model, const char* source) {
 
 void launcher_clear_native_save(LauncherModel* model) {
   const char* save = launcher_native_save_path(model);
-  if (!given(save)) return;
   if (const char* busy = launcher_native_save_busy(model, save)) {
     report(model, busy);
     return;
   }
+  if (!given(save)) return;
   char bak[LAUNCHER_IMPORT_PATH];
   int n = std::snprintf(bak, sizeof bak, "%s.bak", save);
   if (n < 0 || (size_t)n >= sizeof bak) return;

@@ -39,7 +39,8 @@ const char* launcher_native_save_path(const LauncherModel* model);
 /* The save bytes the chosen image's cartridge keeps, from the host's hook
  * when it knows them, else the configured size; 0 = any size. */
 uint64_t launcher_native_save_expected_size(const LauncherModel* model);
-/* What the Save row says while a running copy of the game holds save (the
+/* What the Save row says while no game is chosen for a host that keeps a
+ * save per image, or while a running copy of the game holds save (the
  * native save's path; it writes the save at its end, undoing an import or a
  * clear), else null; Import and Clear then change nothing. */
 const char* launcher_native_save_busy(const LauncherModel* model, const char* save);

@@ -287,6 +287,32 @@ TEST_F(SavesE2E, ASaveHeldByARunningCopyIsNeitherImportedNorCleared) {
   EXPECT_FALSE(free.clear[0].disabled);
 }
 
+// With no image chosen (a fresh config remembers none) the save a host
+// would name is another image's: the row greys Import and Clear and says
+// why, and the script's import is refused, in every launcher.
+TEST_F(SavesE2E, WithNoGameChosenImportAndClearActOnNothing) {
+  write(path("saves/image.sha256"), sha256_ + "\n");
+  write(path("huge.srm"), std::string(4 * kSramBytes, '\x07'));
+  const std::vector<std::string> no_image = {"--config", "t.ini", "--launcher"};
+  r_ = run_child(SAVES_E2E_HOST, no_image, dir_, env("wait:2;quit"));
+  ASSERT_EQ(r_.status, 0) << r_.err;
+  const Report row = last_report(r_.err);
+  ASSERT_EQ(row.import.size(), 1u) << r_.err;
+  ASSERT_EQ(row.clear.size(), 1u) << r_.err;
+  EXPECT_TRUE(row.import[0].disabled);
+  EXPECT_TRUE(row.clear[0].disabled);
+  for (const char* exe : {SAVES_E2E_HOST, HOST_TEST_EXE, VORNHOLLOW_EXE}) {
+    SCOPED_TRACE(exe);
+    r_ = run_child(exe, no_image, dir_, env("wait:2;import-save:" + path("huge.srm") + ";wait:1;quit"));
+    EXPECT_EQ(r_.status, 0) << r_.err;
+    EXPECT_NE(r_.err.find("[launcher:save-import] refused target="), std::string::npos) << r_.err;
+    EXPECT_NE(r_.err.find("\": no game chosen\n"), std::string::npos) << r_.err;
+    EXPECT_EQ(r_.err.find("[launcher:save-import] imported"), std::string::npos) << r_.err;
+    EXPECT_EQ(read(path(kSave)), sram(0x1F, 0x00));
+    EXPECT_FALSE(exists(path("saves/save.srm.bak")));
+  }
+}
+
 // A crash while the launcher is open names the battery save only when the
 // chosen image has one: on a first run, that there was none. host-test
 // keeps a folder per image ("saves/game"): a save only in the shared folder
