@@ -23,6 +23,9 @@ static char g_left[SAVE_FOLDER_SIZE];
 // Another copy of the program holds the folder this one would write.
 static bool g_unkept;
 static char g_unkept_folder[SAVE_FOLDER_SIZE * 2];
+// The image this copy plays, and when it found the folder held.
+static uint8_t g_unkept_digest[32];
+static struct timespec g_unkept_at;
 
 // The own folder of the image the folder was claimed for in place, and
 // when: a save there written later is another copy's progress.
@@ -30,11 +33,17 @@ static char g_claimed_own[SAVE_FOLDER_SIZE * 2];
 static uint8_t g_claimed_digest[32];
 static struct timespec g_claimed_at;
 
-bool save_folder_unkept(void) { return g_unkept; }
+static void retake(void);
+
+bool save_folder_unkept(void) {
+  retake();
+  return g_unkept;
+}
 
 static void set_unkept(const char* folder) {
   g_unkept = true;
   snprintf(g_unkept_folder, sizeof g_unkept_folder, "%s", folder);
+  clock_gettime(CLOCK_REALTIME, &g_unkept_at);
 }
 
 /* Whether the folder part of path is folder (the same folder on disk, or
@@ -53,6 +62,7 @@ static bool in_folder(const char* path, const char* folder) {
 }
 
 bool save_folder_write_refused(const char* path) {
+  retake();
   if (!g_unkept || !path || !in_folder(path, g_unkept_folder)) return false;
   saves_tell("Unable to save state to %s: another copy of the program holds %s", path, g_unkept_folder);
   return true;
@@ -174,6 +184,31 @@ static void settle_split(const char* folder, const char* own, const uint8_t dige
   saves_tell("[saves] Took the newer save of %s as %s; the older is %s", own, main_save, older);
 }
 
+/* Asked at every write: once the copy that held the folder has ended, this
+ * copy takes it, and its states and battery save are kept there from then
+ * on. A save that copy wrote after this one started is its progress: kept
+ * whole under a name of its own that no backup rotation replaces. */
+static void retake(void) {
+  if (!g_unkept || !save_folder_hold(g_unkept_folder)) return;
+  g_unkept = false;
+  const char* folder = g_unkept_folder;
+  char save[SAVE_FOLDER_SIZE * 3], older[SAVE_FOLDER_SIZE * 3 + 16];
+  struct timespec theirs;
+  if (save_time(folder, &theirs) && later(&theirs, &g_unkept_at) &&
+      save_owner_in_folder(folder, "save.srm", save, sizeof save) && free_older_name(save, older, sizeof older) &&
+      atomic_file_copy(save, older))
+    saves_tell("[saves] The other copy of the program has ended; this copy's saves are kept in %s from now on, and "
+               "the battery save that copy wrote is kept as %s",
+               folder, older);
+  else
+    saves_tell("[saves] The other copy of the program has ended; this copy's saves are kept in %s from now on", folder);
+  // As a start that held the folder: later copies may go on in its own.
+  char hex[65];
+  save_owner_own_folder(folder, g_unkept_digest, hex, g_claimed_own, sizeof g_claimed_own);
+  memcpy(g_claimed_digest, g_unkept_digest, 32);
+  clock_gettime(CLOCK_REALTIME, &g_claimed_at);
+}
+
 bool save_folder_went_on(char* own, size_t size) {
   if (g_unkept || !g_claimed_own[0] || !own || size == 0) return false;
   struct timespec theirs;
@@ -193,6 +228,7 @@ void save_folder_claim(const uint8_t digest[32], bool battery) {
   g_unkept_folder[0] = 0;
   g_claimed_own[0] = 0;
   if (!save_owner_digest_known(digest)) return;
+  memcpy(g_unkept_digest, digest, 32);
   char folder[SAVE_FOLDER_SIZE];
   snprintf(folder, sizeof folder, "%s", save_folder_active());
   const SaveOwner owner = save_owner_of(folder, digest);

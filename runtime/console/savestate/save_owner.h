@@ -51,7 +51,10 @@ void save_folder_claim(const uint8_t digest[32], bool battery);
 /* Whether another copy of the program holds the folder the last claim
  * settled on (a second copy of this image): this copy's battery save and
  * save states are not written there, so the first copy's are never
- * overwritten; one line said so. */
+ * overwritten; one line said so. Asked anew at every call: once that copy
+ * has ended, this one holds the folder and keeps its saves there (a save
+ * the other wrote after this copy's start kept as save.srm.older), in one
+ * line. */
 bool save_folder_unkept(void);
 
 /* Every state write asks first: true when path lies in the folder another

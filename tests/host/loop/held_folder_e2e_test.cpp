@@ -93,21 +93,26 @@ std::string blankless(std::string text) {
   return text;
 }
 
+// The work folder for p with autosave on and the script s.txt, its save
+// folder recorded for the image by a first run (whose autosave goes).
+void record_folder(const Program& p, const std::string& work, const std::string& script) {
+  fs::create_directories(work);
+  HostTempDir::write(work + "/t.ini", std::string(entry_test_config()) + "[General]\nAutosave = 1\n");
+  HostTempDir::write(work + "/a.sfc", HostTempDir::read(BATTERY_COUNT_IMAGE));
+  HostTempDir::write(work + "/s.txt", script);
+  const ChildResult first = run_child(p.exe, capture(3), work, kEnv);
+  EXPECT_EQ(first.status, 0) << first.out << first.err;
+  for (const char* state : {"/save0.sav", "/save0.sav.thumb"}) fs::remove(work + "/" + p.folder + state);
+}
+
 // The script's savestate and the exit's autosave of a second copy write
 // nothing into the folder the first copy holds; each refusal is one line.
 TEST_F(HeldFolder, ACopyThatDoesNotHoldTheFolderWritesNoStateThere) {
   for (const Program& p : kPrograms) {
     SCOPED_TRACE(p.exe);
     const std::string work = path(fs::path(p.exe).filename().string());
-    fs::create_directories(work);
-    write(work + "/t.ini", std::string(entry_test_config()) + "[General]\nAutosave = 1\n");
-    write(work + "/a.sfc", read(BATTERY_COUNT_IMAGE));
-    write(work + "/s.txt", "wait 10\nsavestate 1\nwait 5\nquit\n");
-    // The folder recorded for the image, then held by a copy of it.
-    const ChildResult first = run_child(p.exe, capture(3), work, kEnv);
-    ASSERT_EQ(first.status, 0) << first.out << first.err;
+    record_folder(p, work, "wait 10\nsavestate 1\nwait 5\nquit\n");
     const std::string folder = work + "/" + p.folder;
-    for (const char* state : {"/save0.sav", "/save0.sav.thumb"}) fs::remove(folder + state);
     const std::vector<std::string> before = names_in(folder);
     const std::string save = read(folder + "/save.srm");
     const pid_t holder = hold(work, p.exe, "holder", folder);
@@ -125,6 +130,52 @@ TEST_F(HeldFolder, ACopyThatDoesNotHoldTheFolderWritesNoStateThere) {
     EXPECT_EQ(names_in(folder), before) << "the second copy wrote a file into the held folder";
     EXPECT_EQ(read(folder + "/save.srm"), save);
     EXPECT_EQ(end_stopped(holder), 0) << read(work + "/holder.err");
+  }
+}
+
+// A second copy that plays on after the copy holding the folder ends
+// takes the folder at its next write: its states (to any slot) and its
+// battery save are kept there, one line says so, and the save the first
+// copy wrote at its end is kept beside it; no refusal names the gone copy.
+TEST_F(HeldFolder, ACopyThatPlaysOnAfterTheHolderEndsKeepsItsSaves) {
+  for (const Program& p : kPrograms) {
+    SCOPED_TRACE(p.exe);
+    const std::string work = path(fs::path(p.exe).filename().string());
+    record_folder(p, work, "wait 10\nsavestate 1\nwait 600\nsavestate 4\nwait 5\nquit\n");
+    const std::string folder = work + "/" + p.folder, shown = p.folder;
+    const pid_t holder = hold(work, p.exe, "holder", folder);
+
+    const pid_t second = fork();
+    if (second == 0) {
+      child_prepare(work, kEnv);
+      if (!freopen((work + "/second.out").c_str(), "w", stdout) || !freopen((work + "/second.err").c_str(), "w", stderr))
+        _exit(121);
+      child_exec(p.exe, {"--config", "t.ini", "--script", "s.txt", "a.sfc"});
+    }
+    const std::string refused = "Unable to save state to " + shown + "/save1.sav: another copy of the program holds " + shown;
+    EXPECT_TRUE(wait_until([&] { return has(read(work + "/second.out"), refused) || !alive(second); }));
+    ASSERT_EQ(kill(second, SIGSTOP), 0);
+    EXPECT_EQ(end_stopped(holder), 0) << read(work + "/holder.err");
+    const std::string theirs = read(folder + "/save.srm");
+    ASSERT_EQ(theirs.size(), 2048u);
+    // The file clock is coarse: a margin either side.
+    usleep(200000);
+    const auto resumed = fs::file_time_type::clock::now() - std::chrono::milliseconds(100);
+    kill(second, SIGCONT);
+    const int st = child_wait(second, 120000);
+    const std::string out = read(work + "/second.out");
+    EXPECT_EQ(WIFEXITED(st) ? WEXITSTATUS(st) : -1, 0) << out << read(work + "/second.err");
+    EXPECT_TRUE(has(out, "[saves] The other copy of the program has ended; this copy's saves are kept in " + shown +
+                             " from now on, and the battery save that copy wrote is kept as " + shown +
+                             "/save.srm.older\n"))
+        << out;
+    EXPECT_TRUE(has(out, "*** Saving slot 5: " + shown + "/save4.sav\n")) << out;
+    EXPECT_EQ(out.find("holds " + shown, out.find(refused) + refused.size()), std::string::npos)
+        << "a refusal named the copy that had ended: " << out;
+    EXPECT_TRUE(fs::exists(folder + "/save4.sav"));
+    EXPECT_TRUE(fs::exists(folder + "/save0.sav")) << "the exit's autosave";
+    EXPECT_EQ(read(folder + "/save.srm.older"), theirs);
+    EXPECT_GT(fs::last_write_time(folder + "/save.srm"), resumed) << "this copy's battery save was not written";
   }
 }
 
