@@ -15,6 +15,7 @@
 #include "runtime/checksum/checksum.h"
 #include "runtime/console/savestate/save_lock.h"
 #include "runtime/console/savestate/saves.h"
+#include "runtime/console/savestate/split_states.h"
 #include "runtime/file/atomic_file.h"
 #include "runtime/file/regular_file.h"
 
@@ -290,6 +291,7 @@ void save_folder_claim(const uint8_t digest[32], bool battery) {
   if (has_battery_save(folder)) save_owner_record(folder, digest);
   if (!battery) return;
   settle_split(folder, own, digest);
+  if (save_owner_of(own, digest) == SAVE_OWNER_SAME) save_split_states_settle(folder, own);
   // Other copies may go on in the own folder while this one holds folder.
   snprintf(g_claimed_own, sizeof g_claimed_own, "%s", own);
   memcpy(g_claimed_digest, digest, 32);

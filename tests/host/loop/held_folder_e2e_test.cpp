@@ -279,6 +279,45 @@ TEST_F(HeldFolder, ProgressMadeBesideAStoppedCopyIsNeverHidden) {
   }
 }
 
+// The states a second copy made in the image's own folder while the first
+// held the folder are settled with its battery save: those whose slot is
+// free come into the folder, those whose slot holds another state stay and
+// are named with their slots at every start.
+TEST_F(HeldFolder, StatesMadeInASplitFolderAreTakenInOrNamed) {
+  const std::string image = read(BATTERY_COUNT_IMAGE);
+  for (const Program& p : kPrograms) {
+    SCOPED_TRACE(p.exe);
+    const std::string work = path(fs::path(p.exe).filename().string());
+    fs::create_directories(work);
+    write(work + "/t.ini", entry_test_config());
+    write(work + "/a.sfc", image);
+    write(work + "/s.txt", "wait 10\nsavestate 1\nwait 2\nsavestate 3\nwait 5\nquit\n");
+    const std::string folder = work + "/" + p.folder, own = own_folder(folder, image);
+    const std::string shown = p.folder, shown_own = own_folder(shown, image);
+    const pid_t first = hold(work, p.exe, "first", folder);
+    write(folder + "/save3.sav", "a state of the folder's own");
+    const ChildResult second = run_child(p.exe, {"--config", "t.ini", "--script", "s.txt", "a.sfc"}, work, kEnv);
+    ASSERT_EQ(second.status, 0) << second.out << second.err;
+    ASSERT_TRUE(fs::exists(own + "/save1.sav")) << second.out;
+    ASSERT_TRUE(fs::exists(own + "/save3.sav")) << second.out;
+    EXPECT_EQ(end_stopped(first), 0) << read(work + "/first.err");
+    for (int run = 0; run < 2; ++run) {
+      SCOPED_TRACE(run);
+      const ChildResult r = run_child(p.exe, capture(3), work, kEnv);
+      ASSERT_EQ(r.status, 0) << r.out << r.err;
+      EXPECT_EQ(has(r.out, "[saves] Took the save states of " + shown_own + " into " + shown + " (slot 2)\n"), run == 0)
+          << r.out;
+      EXPECT_TRUE(has(r.out, "[saves] Save states of this image are kept in " + shown_own + " (slot 4), as those slots in " +
+                                 shown + " hold states of their own\n"))
+          << r.out;
+    }
+    EXPECT_TRUE(fs::exists(folder + "/save1.sav"));
+    EXPECT_FALSE(fs::exists(own + "/save1.sav"));
+    EXPECT_EQ(read(folder + "/save3.sav"), "a state of the folder's own");
+    EXPECT_TRUE(fs::exists(own + "/save3.sav"));
+  }
+}
+
 // The temporary files a state and its picture leave when their writer is
 // killed before the rename are gone after the next start, and a picture
 // moved aside comes back to a state it shows or goes; those of a
