@@ -287,6 +287,52 @@ TEST_F(SavesE2E, ASaveHeldByARunningCopyIsNeitherImportedNorCleared) {
   EXPECT_FALSE(free.clear[0].disabled);
 }
 
+// A launcher in a PID namespace of its own (as sandboxing launchers run it)
+// finds no holder of the folder in its /proc/locks; it sees the running
+// copy of the game all the same: the row offers no Import or Clear, the
+// script's import is refused, and PLAY asks first.
+TEST_F(SavesE2E, ALauncherInAPidNamespaceOfItsOwnSeesTheRunningCopy) {
+  const std::string unshare = "/usr/bin/unshare";
+  if (access(unshare.c_str(), X_OK) != 0) GTEST_SKIP() << "no " << unshare;
+  const ChildResult can = run_child(unshare, {"--pid", "--fork", "--mount-proc", "/bin/true"}, dir_);
+  if (can.status != 0) GTEST_SKIP() << "PID namespaces cannot be made here: " << can.err;
+  const std::string bin = path("bin");
+  write(path("g.ini"), "[Graphics]\nMode7Enabled = 0\nWindowScale = 1\n[Sound]\nEnableAudio = 0\n");
+  const pid_t game = fork();
+  if (game == 0) {
+    child_prepare(dir_, {{"QUILLON_NO_LAUNCHER", "1"}, {"PATH", bin.c_str()}, {"ASAN_OPTIONS", "detect_leaks=0"},
+                         {"SAVES_E2E_SHA256", sha256_.c_str()}});
+    if (!freopen(path("game.out").c_str(), "w", stdout) || !freopen(path("game.err").c_str(), "w", stderr)) _exit(121);
+    child_exec(SAVES_E2E_HOST, {"--config", "g.ini", "--capture-wav", "a.wav", "--capture-size", "256x224",
+                                "--exit-at-frame", "2000000", path("game.sfc")});
+  }
+  ASSERT_GT(game, 0);
+  ASSERT_TRUE(wait_until([&] { return holds(game, path("saves")) || !alive(game); })) << read(path("game.err"));
+  ASSERT_TRUE(alive(game)) << read(path("game.out")) << read(path("game.err"));
+  const auto sandboxed = [&](const std::string& script) {
+    std::vector<std::string> a = {"--pid", "--fork", "--mount-proc", SAVES_E2E_HOST};
+    for (const std::string& arg : args()) a.push_back(arg);
+    r_ = run_child(unshare, a, dir_, env(script));
+    EXPECT_EQ(r_.status, 0) << r_.err;
+    return last_report(r_.err);
+  };
+  const Report held = sandboxed("wait:2;quit");
+  ASSERT_EQ(held.import.size(), 1u) << r_.err;
+  ASSERT_EQ(held.clear.size(), 1u) << r_.err;
+  EXPECT_TRUE(held.import[0].disabled);
+  EXPECT_TRUE(held.clear[0].disabled);
+  write(path("green.srm"), sram(0xE0, 0x03));
+  sandboxed("wait:2;import-save:" + path("green.srm") + ";wait:1;quit");
+  EXPECT_NE(r_.err.find("[launcher:save-import] refused target=\"saves/save.srm\": in use by a running copy"),
+            std::string::npos)
+      << r_.err;
+  EXPECT_EQ(read(path(kSave)), sram(0x1F, 0x00));
+  ASSERT_EQ(held.play.size(), 1u) << r_.err;
+  EXPECT_TRUE(sandboxed("wait:2;click:" + held.play[0].centre() + ";wait:3;quit").play_unkept) << r_.err;
+  kill(game, SIGTERM);
+  EXPECT_EQ(child_wait(game, 60000), 0) << read(path("game.err"));
+}
+
 // With no image chosen (a fresh config remembers none) the save a host
 // would name is another image's: the row greys Import and Clear and says
 // why, and the script's import is refused, in every launcher.
