@@ -27,6 +27,8 @@ static char g_unkept_folder[SAVE_FOLDER_SIZE * 2];
 // The image this copy plays, and when it found the folder held.
 static uint8_t g_unkept_digest[32];
 static struct timespec g_unkept_at;
+// The image keeps no battery save: its folder is held from its first write.
+static bool g_hold_at_write;
 
 // The own folder of the image the folder was claimed for in place, and
 // when: a save there written later is another copy's progress.
@@ -47,16 +49,22 @@ static void set_unkept(const char* folder) {
   clock_gettime(CLOCK_REALTIME, &g_unkept_at);
 }
 
+/* The folder part of path into dir; false when it does not fit. */
+static bool folder_of(const char* path, char* dir, size_t size) {
+  const int n = snprintf(dir, size, "%s", path);
+  if (n < 0 || (size_t)n >= size) return false;
+  char* slash = strrchr(dir, '/');
+  if (!slash) snprintf(dir, size, ".");
+  else if (slash == dir) dir[1] = 0;
+  else *slash = 0;
+  return true;
+}
+
 /* Whether the folder part of path is folder (the same folder on disk, or
  * the same name when either is not there). */
 static bool in_folder(const char* path, const char* folder) {
   char dir[SAVE_FOLDER_SIZE * 4];
-  const int n = snprintf(dir, sizeof dir, "%s", path);
-  if (n < 0 || (size_t)n >= sizeof dir) return false;
-  char* slash = strrchr(dir, '/');
-  if (!slash) snprintf(dir, sizeof dir, ".");
-  else if (slash == dir) dir[1] = 0;
-  else *slash = 0;
+  if (!folder_of(path, dir, sizeof dir)) return false;
   struct stat a, b;
   if (stat(dir, &a) == 0 && stat(folder, &b) == 0) return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
   return strcmp(dir, folder) == 0;
@@ -64,6 +72,11 @@ static bool in_folder(const char* path, const char* folder) {
 
 bool save_folder_write_refused(const char* path) {
   retake();
+  // A copy of an image without battery RAM holds nothing from its start: it
+  // takes the folder at its first write, and a folder another copy holds
+  // gets none of its states.
+  char dir[SAVE_FOLDER_SIZE * 4];
+  if (g_hold_at_write && !g_unkept && path && folder_of(path, dir, sizeof dir) && !save_folder_hold(dir)) set_unkept(dir);
   if (!g_unkept || !path || !in_folder(path, g_unkept_folder)) return false;
   saves_tell("Unable to save state to %s: another copy of the program holds %s", path, g_unkept_folder);
   return true;
@@ -228,8 +241,10 @@ void save_folder_claim(const uint8_t digest[32], bool battery) {
   g_unkept = false;
   g_unkept_folder[0] = 0;
   g_claimed_own[0] = 0;
+  g_hold_at_write = false;
   if (!save_owner_digest_known(digest)) return;
   memcpy(g_unkept_digest, digest, 32);
+  g_hold_at_write = !battery;
   char folder[SAVE_FOLDER_SIZE];
   snprintf(folder, sizeof folder, "%s", save_folder_active());
   const SaveOwner owner = save_owner_of(folder, digest);

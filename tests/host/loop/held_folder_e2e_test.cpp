@@ -179,6 +179,47 @@ TEST_F(HeldFolder, ACopyThatPlaysOnAfterTheHolderEndsKeepsItsSaves) {
   }
 }
 
+// Two copies of an image without battery RAM: the first to write a state
+// holds the folder, and the other's states (script, autosave) are refused
+// there with a line, never written over the first one's.
+TEST_F(HeldFolder, AnImageWithoutBatteryRamIsKeptApartToo) {
+  struct Case {
+    const char* exe;
+    const char* folder;  // where its states of nosram.sfc go
+  } const cases[] = {{HOST_TEST_EXE, "saves/nosram"}, {VORNHOLLOW_EXE, "saves"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.exe);
+    const std::string work = path(fs::path(c.exe).filename().string());
+    fs::create_directories(work);
+    write(work + "/t.ini", std::string(entry_test_config()) + "[General]\nAutosave = 1\n");
+    write(work + "/nosram.sfc", read(ENTRY_CAPTURE_IMAGE));
+    write(work + "/a.txt", "wait 5\nsavestate 1\nwait 100000\nquit\n");
+    write(work + "/b.txt", "wait 5\nsavestate 1\nwait 5\nquit\n");
+    const std::string folder = work + "/" + c.folder, shown = c.folder;
+    const pid_t first = fork();
+    if (first == 0) {
+      child_prepare(work, kEnv);
+      if (!freopen((work + "/first.out").c_str(), "w", stdout) || !freopen((work + "/first.err").c_str(), "w", stderr))
+        _exit(121);
+      child_exec(c.exe, {"--config", "t.ini", "--script", "a.txt", "nosram.sfc"});
+    }
+    // The state is renamed into place whole.
+    ASSERT_TRUE(wait_until([&] { return fs::exists(folder + "/save1.sav") || !alive(first); })) << read(work + "/first.out");
+    ASSERT_TRUE(holds(first, folder)) << read(work + "/first.out");
+    const std::string state = read(folder + "/save1.sav");
+    const ChildResult r = run_child(c.exe, {"--config", "t.ini", "--script", "b.txt", "nosram.sfc"}, work, kEnv);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    for (const char* slot : {"save1.sav", "save0.sav"})
+      EXPECT_TRUE(has(r.out, "Unable to save state to " + shown + "/" + slot + ": another copy of the program holds " +
+                                 shown + "\n"))
+          << r.out;
+    EXPECT_EQ(read(folder + "/save1.sav"), state) << "the second copy wrote over the first one's state";
+    EXPECT_FALSE(fs::exists(folder + "/save0.sav"));
+    kill(first, SIGTERM);
+    EXPECT_EQ(child_wait(first, 60000), 0) << read(work + "/first.err");
+  }
+}
+
 // What the second copy says on the terminal it says in its window too: at
 // the start that its battery save is not kept, at a state save the refusal.
 TEST_F(HeldFolder, TheCopyThatDoesNotHoldTheFolderSaysSoInItsWindow) {
