@@ -74,10 +74,10 @@ bool save_folder_went_on(char* own, size_t size);
 const char* save_folder_left(void);
 
 /* The folder the saves of the image of this digest go to from folder, as
- * a start settles it (without the folders other copies hold, or the taking
- * in from another name): folder itself, or "<folder>/<first 16 hex
- * digits>" when folder is recorded for another image, or when it has no
- * record while that folder of its own is recorded for this image. For the
+ * a start settles it (without the taking in from another name): folder
+ * itself, or "<folder>/<first 16 hex digits>" when folder is recorded for
+ * another image, or when it has no record while that folder of its own is
+ * recorded for this image or another copy of the program holds it. For the
  * launcher, which shows and changes the chosen image's save. False when it
  * does not fit out. */
 bool save_folder_of_image(const char* folder, const uint8_t digest[32], char* out, size_t size);

@@ -9,6 +9,7 @@
 #include <strings.h>
 
 #include "runtime/checksum/checksum.h"
+#include "runtime/console/savestate/save_lock_probe.h"
 #include "runtime/console/savestate/saves.h"
 #include "runtime/file/atomic_file.h"
 #include "runtime/file/regular_file.h"
@@ -86,8 +87,9 @@ bool save_folder_of_image(const char* folder, const uint8_t digest[32], char* ou
   char hex[65], own[SAVE_FOLDER_SIZE * 2];
   const SaveOwner owner = save_owner_digest_known(digest) ? save_owner_of(folder, digest) : SAVE_OWNER_SAME;
   if (owner != SAVE_OWNER_SAME) save_owner_own_folder(folder, digest, hex, own, sizeof own);
-  const bool moved =
-      owner == SAVE_OWNER_OTHER || (owner == SAVE_OWNER_NONE && save_owner_of(own, digest) == SAVE_OWNER_SAME);
+  const bool moved = owner == SAVE_OWNER_OTHER ||
+                     (owner == SAVE_OWNER_NONE &&
+                      (save_owner_of(own, digest) == SAVE_OWNER_SAME || save_folder_held_elsewhere(folder)));
   const int n = snprintf(out, size, "%s", moved ? own : folder);
   return n >= 0 && (size_t)n < size;
 }

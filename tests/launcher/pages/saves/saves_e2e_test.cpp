@@ -156,6 +156,21 @@ class SavesE2E : public HostTempDir {
     EXPECT_TRUE(r.found) << r_.err;
     return r;
   }
+  // A copy of the game playing game.sfc, once it holds saves.
+  pid_t playing() {
+    const std::string bin = path("bin");
+    write(path("g.ini"), "[Graphics]\nMode7Enabled = 0\nWindowScale = 1\n[Sound]\nEnableAudio = 0\n");
+    const pid_t game = fork();
+    if (game == 0) {
+      child_prepare(dir_, {{"QUILLON_NO_LAUNCHER", "1"}, {"PATH", bin.c_str()}, {"ASAN_OPTIONS", "detect_leaks=0"},
+                           {"SAVES_E2E_SHA256", sha256_.c_str()}});
+      if (!freopen(path("game.out").c_str(), "w", stdout) || !freopen(path("game.err").c_str(), "w", stderr)) _exit(121);
+      child_exec(SAVES_E2E_HOST, {"--config", "g.ini", "--capture-wav", "a.wav", "--capture-size", "256x224",
+                                  "--exit-at-frame", "2000000", path("game.sfc")});
+    }
+    EXPECT_TRUE(wait_until([&] { return holds(game, path("saves")) || !alive(game); })) << read(path("game.err"));
+    return game;
+  }
   std::string sha256_, bin_, script_;
   ChildResult r_;
 };
@@ -238,6 +253,8 @@ TEST_F(SavesE2E, CancelInTheConfirmationKeepsTheSave) {
 // and the script's import changes nothing; once that copy ends, both are
 // offered again.
 TEST_F(SavesE2E, ASaveHeldByARunningCopyIsNeitherImportedNorCleared) {
+  // Recorded for the image: a copy started now keeps no battery save.
+  write(path("saves/image.sha256"), sha256_ + "\n");
   int ready[2];
   ASSERT_EQ(pipe(ready), 0);
   const pid_t holder = fork();
@@ -296,18 +313,7 @@ TEST_F(SavesE2E, ALauncherInAPidNamespaceOfItsOwnSeesTheRunningCopy) {
   if (access(unshare.c_str(), X_OK) != 0) GTEST_SKIP() << "no " << unshare;
   const ChildResult can = run_child(unshare, {"--pid", "--fork", "--mount-proc", "/bin/true"}, dir_);
   if (can.status != 0) GTEST_SKIP() << "PID namespaces cannot be made here: " << can.err;
-  const std::string bin = path("bin");
-  write(path("g.ini"), "[Graphics]\nMode7Enabled = 0\nWindowScale = 1\n[Sound]\nEnableAudio = 0\n");
-  const pid_t game = fork();
-  if (game == 0) {
-    child_prepare(dir_, {{"QUILLON_NO_LAUNCHER", "1"}, {"PATH", bin.c_str()}, {"ASAN_OPTIONS", "detect_leaks=0"},
-                         {"SAVES_E2E_SHA256", sha256_.c_str()}});
-    if (!freopen(path("game.out").c_str(), "w", stdout) || !freopen(path("game.err").c_str(), "w", stderr)) _exit(121);
-    child_exec(SAVES_E2E_HOST, {"--config", "g.ini", "--capture-wav", "a.wav", "--capture-size", "256x224",
-                                "--exit-at-frame", "2000000", path("game.sfc")});
-  }
-  ASSERT_GT(game, 0);
-  ASSERT_TRUE(wait_until([&] { return holds(game, path("saves")) || !alive(game); })) << read(path("game.err"));
+  const pid_t game = playing();
   ASSERT_TRUE(alive(game)) << read(path("game.out")) << read(path("game.err"));
   const auto sandboxed = [&](const std::string& script) {
     std::vector<std::string> a = {"--pid", "--fork", "--mount-proc", SAVES_E2E_HOST};
@@ -329,6 +335,41 @@ TEST_F(SavesE2E, ALauncherInAPidNamespaceOfItsOwnSeesTheRunningCopy) {
   EXPECT_EQ(read(path(kSave)), sram(0x1F, 0x00));
   ASSERT_EQ(held.play.size(), 1u) << r_.err;
   EXPECT_TRUE(sandboxed("wait:2;click:" + held.play[0].centre() + ";wait:3;quit").play_unkept) << r_.err;
+  kill(game, SIGTERM);
+  EXPECT_EQ(child_wait(game, 60000), 0) << read(path("game.err"));
+}
+
+// While a copy plays in a folder with no save and no record yet, a copy
+// started now keeps its battery save in the image's own folder: the row
+// shows that save, offers Import there, and PLAY asks nothing, in both
+// launchers; the copy started says where its saves go.
+TEST_F(SavesE2E, PlayAsksOnlyWhenTheCopyStartedKeepsNoBatterySave) {
+  std::remove(path(kSave).c_str());
+  const pid_t game = playing();
+  ASSERT_TRUE(alive(game)) << read(path("game.out")) << read(path("game.err"));
+  ASSERT_FALSE(exists(path("saves/image.sha256"))) << "the playing copy has written no save yet";
+  const std::string own = "saves/" + sha256_.substr(0, 16);
+  const Report row = shown("wait:2;quit");
+  ASSERT_EQ(row.import.size(), 1u) << r_.err;
+  EXPECT_FALSE(row.import[0].disabled) << "the row greyed a save the chosen image does not use";
+  ASSERT_EQ(row.play.size(), 1u) << r_.err;
+  const Report played = shown("wait:2;click:" + row.play[0].centre() + ";wait:10");
+  EXPECT_FALSE(played.play_unkept) << r_.err;
+  EXPECT_NE((r_.out + r_.err).find("go to " + own + "\n"), std::string::npos) << r_.out << r_.err;
+  EXPECT_EQ((r_.out + r_.err).find("is not kept"), std::string::npos) << r_.out << r_.err;
+  write(path("green.srm"), sram(0xE0, 0x03));
+  for (const char* exe : {SAVES_E2E_HOST, VORNHOLLOW_EXE}) {
+    SCOPED_TRACE(exe);
+    std::remove(path(own + "/save.srm").c_str());
+    r_ = run_child(exe, args(), dir_, env("wait:2;import-save:" + path("green.srm") + ";wait:1;quit"));
+    EXPECT_EQ(r_.status, 0) << r_.err;
+    EXPECT_NE(r_.err.find("[launcher:save-import] imported source=\"" + path("green.srm") + "\" target=\"" + own +
+                          "/save.srm\""),
+              std::string::npos)
+        << r_.err;
+    EXPECT_EQ(read(path(own + "/save.srm")), sram(0xE0, 0x03));
+  }
+  EXPECT_FALSE(exists(path(kSave))) << "nothing was written where the playing copy keeps its save";
   kill(game, SIGTERM);
   EXPECT_EQ(child_wait(game, 60000), 0) << read(path("game.err"));
 }
