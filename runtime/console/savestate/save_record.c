@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
+#include <sys/stat.h>
 
 #include "runtime/checksum/checksum.h"
 #include "runtime/console/savestate/save_lock_probe.h"
@@ -94,3 +95,18 @@ bool save_folder_of_image(const char* folder, const uint8_t digest[32], char* ou
   return n >= 0 && (size_t)n < size;
 }
 
+static long long size_of(const char* path) {
+  struct stat st;
+  return stat(path, &st) == 0 && S_ISREG(st.st_mode) ? (long long)st.st_size : -1;
+}
+
+bool battery_save_plays(const char* path) {
+  char tmp[SAVE_FOLDER_SIZE * 4], bak[SAVE_FOLDER_SIZE * 4];
+  if (!path || !path[0]) return false;
+  if (size_of(path) > 0) return true;
+  const int t = snprintf(tmp, sizeof tmp, "%s.tmp", path), b = snprintf(bak, sizeof bak, "%s.bak", path);
+  if (t < 0 || (size_t)t >= sizeof tmp || b < 0 || (size_t)b >= sizeof bak) return false;
+  struct stat st;
+  const bool cut = lstat(path, &st) == 0 || lstat(tmp, &st) == 0;
+  return cut && (size_of(tmp) > 0 || size_of(bak) > 0);
+}

@@ -412,13 +412,16 @@ TEST_F(SavesE2E, ACrashInTheLauncherNamesOnlyASaveThatIsThere) {
   };
   const Case cases[] = {{SAVES_E2E_HOST, kSave, ""}, {HOST_TEST_EXE, "saves/game/save.srm", kSave}};
   for (const Case& c : cases) {
-    for (const bool saved : {false, true}) {
-      SCOPED_TRACE(std::string(c.exe) + (saved ? ": an earlier save" : ": the first run"));
-      std::remove(path(kSave).c_str());
-      std::remove(path("saves/game/save.srm").c_str());
+    // A cleared save leaves only its backup, which no start plays.
+    for (const char* before : {"the first run", "an earlier save", "a cleared save"}) {
+      SCOPED_TRACE(std::string(c.exe) + ": " + before);
+      const bool saved = std::strcmp(before, "an earlier save") == 0;
+      for (const char* f : {kSave, "saves/game/save.srm", "saves/save.srm.bak", "saves/game/save.srm.bak"})
+        std::remove(path(f).c_str());
       mkdir(path("saves").c_str(), 0700);
       mkdir(path("saves/game").c_str(), 0700);
       if (saved) write(path(c.save), sram(0x1F, 0x00));
+      if (std::strcmp(before, "a cleared save") == 0) write(path(std::string(c.save) + ".bak"), sram(0x1F, 0x00));
       if (c.other[0]) write(path(c.other), sram(0x1F, 0x00));
       const std::string err = path("crash.err");
       // The shot is taken once the Save row has been drawn.
