@@ -35,6 +35,8 @@ static bool g_hold_at_write;
 static char g_claimed_own[SAVE_FOLDER_SIZE * 2];
 static uint8_t g_claimed_digest[32];
 static struct timespec g_claimed_at;
+// Where this copy's battery save goes once it found the later play there.
+static char g_woken_aside[SAVE_SLOT_PATH_SIZE + 16];
 
 static void retake(void);
 
@@ -157,6 +159,18 @@ static bool free_older_name(const char* path, char* out, size_t size) {
   return false;
 }
 
+/* Names both saves and which was written later, in a line short enough
+ * for the message line to show whole. ahead: the other's time is after
+ * now, which says nothing of when it was played. */
+typedef enum { OTHER_OLDER, OTHER_LATER, OTHER_AHEAD } OtherSave;
+static void say_playing(const char* main_save, const char* own, OtherSave other) {
+  if (other == OTHER_AHEAD)
+    saves_tell("[saves] Playing %s; the save in %s is dated ahead of now", main_save, own);
+  else
+    saves_tell("[saves] Playing %s; %s save of it is in %s", main_save, other == OTHER_LATER ? "a later" : "an older",
+               own);
+}
+
 /* This image's progress went on in its own folder while another copy held
  * folder (one stopped, or two started at once): the newer save is played
  * on from folder, the older one kept under a name of its own that no
@@ -172,8 +186,13 @@ static void settle_split(const char* folder, const char* own, const uint8_t dige
     return;
   // A save cleared on purpose stays cleared.
   if (!save_time(folder, &mine)) return;
-  if (!later(&theirs, &mine)) {
-    saves_tell("[saves] Playing %s; another copy's save of it is in %s", main_save, own);
+  // A clock not yet set when that save was written says nothing of which
+  // holds the later play.
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  const bool ahead = later(&theirs, &now);
+  if (!later(&theirs, &mine) || ahead) {
+    say_playing(main_save, own, ahead ? OTHER_AHEAD : OTHER_OLDER);
     return;
   }
   // What cannot be taken is named as an older one is.
@@ -191,7 +210,7 @@ static void settle_split(const char* folder, const char* own, const uint8_t dige
   free(bytes);
   free(old_bytes);
   if (!taken) {
-    saves_tell("[saves] Playing %s; another copy's save of it is in %s", main_save, own);
+    say_playing(main_save, own, OTHER_LATER);
     return;
   }
   remove(own_save);
@@ -224,13 +243,42 @@ static void retake(void) {
 }
 
 bool save_folder_went_on(char* own, size_t size) {
+  if (g_woken_aside[0] && own && size) return snprintf(own, size, "%s", g_claimed_own) > 0;
   if (g_unkept || !g_claimed_own[0] || !own || size == 0) return false;
-  struct timespec theirs;
+  struct timespec theirs, now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  // A time after now (a clock not yet set) is no sign of later play.
   if (save_owner_of(g_claimed_own, g_claimed_digest) != SAVE_OWNER_SAME || !save_time(g_claimed_own, &theirs) ||
-      !later(&theirs, &g_claimed_at))
+      !later(&theirs, &g_claimed_at) || later(&theirs, &now))
     return false;
   const int n = snprintf(own, size, "%s", g_claimed_own);
   return n > 0 && (size_t)n < size;
+}
+
+bool save_folder_keep_woken(const char* own, const char* path, const uint8_t* sram, size_t size) {
+  // Later writes of this copy go on beside the later play.
+  if (g_woken_aside[0]) return file_replace_atomic(g_woken_aside, sram, size);
+  char own_save[SAVE_FOLDER_SIZE * 3], older[SAVE_SLOT_PATH_SIZE + 16];
+  uint8_t* later_bytes = NULL;
+  uint64_t n = 0;
+  if (!save_owner_in_folder(own, "save.srm", own_save, sizeof own_save) ||
+      regular_file_read(own_save, (uint64_t)16 << 20, &later_bytes, &n) != REGULAR_FILE_OK || n == 0 ||
+      !free_older_name(path, older, sizeof older)) {
+    free(later_bytes);
+    return false;
+  }
+  // This copy's whole under its name first, then the later play in place
+  // (the save this copy started from kept as the backup), then gone from
+  // the own folder, so that no start takes it again.
+  const bool kept = file_replace_atomic(older, sram, size) && file_publish_atomic(path, later_bytes, (size_t)n);
+  free(later_bytes);
+  if (!kept) return false;
+  remove(own_save);
+  snprintf(g_woken_aside, sizeof g_woken_aside, "%s", older);
+  saves_tell("[saves] This image's saves went on in %s while this copy was stopped; that later save plays on from %s, "
+             "and this copy's is kept as %s",
+             own, path, older);
+  return true;
 }
 
 void save_folder_claim(const uint8_t digest[32], bool battery) {
@@ -241,6 +289,7 @@ void save_folder_claim(const uint8_t digest[32], bool battery) {
   g_unkept = false;
   g_unkept_folder[0] = 0;
   g_claimed_own[0] = 0;
+  g_woken_aside[0] = 0;
   g_hold_at_write = false;
   if (!save_owner_digest_known(digest)) return;
   memcpy(g_unkept_digest, digest, 32);

@@ -740,7 +740,9 @@ bool battery_save(void) {
   } else {
     battery_save_path(path, sizeof path);
     char own[SAVE_FOLDER_SIZE * 2];
-    if (save_folder_went_on(own, sizeof own))
+    const bool went_on = save_folder_went_on(own, sizeof own);
+    if (went_on && save_folder_keep_woken(own, path, c->sram, c->sramSize)) return true;
+    if (went_on)
       saves_say("[saves] This image's saves went on in %s while this copy ran; this copy's save is written to %s and "
                 "that one is kept",
                 own, path);

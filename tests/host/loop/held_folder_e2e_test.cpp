@@ -105,6 +105,13 @@ void record_folder(const Program& p, const std::string& work, const std::string&
   for (const char* state : {"/save0.sav", "/save0.sav.thumb"}) fs::remove(work + "/" + p.folder + state);
 }
 
+// The work folder with the test's config and image a.sfc.
+void plain_work(const std::string& work, const std::string& image) {
+  fs::create_directories(work);
+  HostTempDir::write(work + "/t.ini", entry_test_config());
+  HostTempDir::write(work + "/a.sfc", image);
+}
+
 // The script's savestate and the exit's autosave of a second copy write
 // nothing into the folder the first copy holds; each refusal is one line.
 TEST_F(HeldFolder, ACopyThatDoesNotHoldTheFolderWritesNoStateThere) {
@@ -251,10 +258,10 @@ TEST_F(HeldFolder, TheCopyThatDoesNotHoldTheFolderSaysSoInItsWindow) {
 }
 
 // A first copy stopped in a fresh folder while later starts play on in the
-// image's own folder: when it ends last, its older progress is written but
-// the later one is named at every next start; when a later copy ends last,
-// the next start plays on from that newer save, the older kept as
-// save.srm.older.
+// image's own folder: when it ends last, the later progress plays on from
+// the folder and its own older one is kept beside it as save.srm.older;
+// when a later copy ends last, the next start plays on from that newer
+// save, the older kept as save.srm.older.
 TEST_F(HeldFolder, ProgressMadeBesideAStoppedCopyIsNeverHidden) {
   const std::string image = read(BATTERY_COUNT_IMAGE);
   for (const Program& p : kPrograms) {
@@ -272,30 +279,17 @@ TEST_F(HeldFolder, ProgressMadeBesideAStoppedCopyIsNeverHidden) {
         ASSERT_EQ(read(own + "/save.srm")[0], 2);
         EXPECT_EQ(end_stopped(first), 0) << read(work + "/first.err");
         EXPECT_TRUE(has(read(work + "/first.out"), "[saves] This image's saves went on in " + shown_own +
-                                                       " while this copy ran; this copy's save is written to " + shown +
-                                                       "/save.srm and that one is kept\n"))
+                                                       " while this copy was stopped; that later save plays on from " +
+                                                       shown + "/save.srm, and this copy's is kept as " + shown +
+                                                       "/save.srm.older\n"))
             << read(work + "/first.out");
-        for (int run = 0; run < 2; ++run) {
-          const ChildResult r = run_child(p.exe, capture(3), work, kEnv);
-          ASSERT_EQ(r.status, 0) << r.out << r.err;
-          EXPECT_TRUE(has(r.out, "[saves] Playing " + shown + "/save.srm; another copy's save of it is in " + shown_own +
-                                     "\n"))
-              << r.out;
-        }
-        EXPECT_EQ(read(own + "/save.srm")[0], 2) << "the later progress is kept where it is";
-        // The window's message line keeps the whole line.
-        std::string ini = std::string(entry_test_config()) + "[Graphics]\nOutputMethod = OpenGL\n";
-        ini.replace(ini.find("WindowScale = 2\n"), 16, "WindowScale = 1\n");
-        write(work + "/w.ini", ini);
-        write(work + "/s.txt", "wait 5\nscreenshot\nwait 2\nquit\n");
-        const ChildResult w = run_child(p.exe, {"--config", "w.ini", "--script", "s.txt", "a.sfc"}, work,
-                                        {{"SDL_VIDEODRIVER", "offscreen"}, {"QUILLON_NO_LAUNCHER", "1"}, {"VHLW_LAYERS", "0"}});
-        EXPECT_EQ(w.status, 0) << w.out << w.err;
-        std::string bmp;
-        if (fs::exists(work + "/screenshots"))
-          for (const auto& e : fs::directory_iterator(work + "/screenshots")) bmp = read(e.path().string());
-        EXPECT_EQ(blankless(screenshot_message_line(bmp)),
-                  blankless("[saves] Playing " + shown + "/save.srm; another copy's save of it is in " + shown_own));
+        EXPECT_EQ(read(folder + "/save.srm")[0], 2) << "the later progress plays on";
+        EXPECT_EQ(read(folder + "/save.srm.older")[0], 1) << "the stopped copy's own progress";
+        EXPECT_FALSE(fs::exists(own + "/save.srm"));
+        const ChildResult r = run_child(p.exe, capture(3), work, kEnv);
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_FALSE(has(r.out, "[saves]")) << "a split settled whole is named no more: " << r.out;
+        EXPECT_EQ(read(folder + "/save.srm")[0], 3);
       } else {
         const pid_t later = hold(work, p.exe, "later", own);
         EXPECT_EQ(end_stopped(first), 0) << read(work + "/first.err");
@@ -320,6 +314,58 @@ TEST_F(HeldFolder, ProgressMadeBesideAStoppedCopyIsNeverHidden) {
   }
 }
 
+// A split's save dated after now (a clock not yet set) is not taken as the
+// later play: the start plays on from the folder and says so, on the
+// terminal and on the message line; one dated before the folder's is named
+// as the older.
+TEST_F(HeldFolder, ASaveDatedAfterNowIsNamedNotTaken) {
+  const std::string image = read(BATTERY_COUNT_IMAGE);
+  uint8_t digest[32];
+  sha256_buffer((const uint8_t*)image.data(), image.size(), digest);
+  char hex[65];
+  launcher_sha256_hex(digest, hex);
+  for (const Program& p : kPrograms) {
+    SCOPED_TRACE(p.exe);
+    const std::string work = path(fs::path(p.exe).filename().string());
+    plain_work(work, image);
+    ASSERT_EQ(run_child(p.exe, capture(3), work, kEnv).status, 0);
+    const std::string folder = work + "/" + p.folder, own = own_folder(folder, image);
+    const std::string shown = p.folder, shown_own = own_folder(shown, image);
+    fs::create_directories(own);
+    write(own + "/image.sha256", std::string(hex) + "\n");
+    std::string ahead = read(folder + "/save.srm");
+    ASSERT_EQ(ahead.size(), 2048u);
+    ahead[0] = 9;
+    write(own + "/save.srm", ahead);
+    fs::last_write_time(own + "/save.srm", fs::file_time_type::clock::now() + std::chrono::hours(24));
+    const ChildResult r = run_child(p.exe, capture(3), work, kEnv);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const std::string named = "[saves] Playing " + shown + "/save.srm; the save in " + shown_own + " is dated ahead of now";
+    EXPECT_TRUE(has(r.out, named + "\n")) << r.out;
+    EXPECT_FALSE(has(r.out, "Took the newer save")) << r.out;
+    EXPECT_EQ(read(folder + "/save.srm")[0], 2) << "the folder's save played on";
+    EXPECT_EQ(read(own + "/save.srm"), ahead);
+    // The window's message line keeps the whole line.
+    std::string ini = std::string(entry_test_config()) + "[Graphics]\nOutputMethod = OpenGL\n";
+    ini.replace(ini.find("WindowScale = 2\n"), 16, "WindowScale = 1\n");
+    write(work + "/w.ini", ini);
+    write(work + "/s.txt", "wait 5\nscreenshot\nwait 2\nquit\n");
+    const ChildResult w = run_child(p.exe, {"--config", "w.ini", "--script", "s.txt", "a.sfc"}, work,
+                                    {{"SDL_VIDEODRIVER", "offscreen"}, {"QUILLON_NO_LAUNCHER", "1"}, {"VHLW_LAYERS", "0"}});
+    EXPECT_EQ(w.status, 0) << w.out << w.err;
+    std::string bmp;
+    if (fs::exists(work + "/screenshots"))
+      for (const auto& e : fs::directory_iterator(work + "/screenshots")) bmp = read(e.path().string());
+    const std::string line = blankless(screenshot_message_line(bmp));
+    EXPECT_EQ(line, blankless(named));
+    // Dated before the folder's: named as the older.
+    fs::last_write_time(own + "/save.srm", fs::file_time_type::clock::now() - std::chrono::hours(1));
+    const ChildResult older = run_child(p.exe, capture(3), work, kEnv);
+    EXPECT_TRUE(has(older.out, "[saves] Playing " + shown + "/save.srm; an older save of it is in " + shown_own + "\n"))
+        << older.out;
+  }
+}
+
 // The states a second copy made in the image's own folder while the first
 // held the folder are settled with its battery save: those whose slot is
 // free come into the folder, those whose slot holds another state stay and
@@ -329,9 +375,7 @@ TEST_F(HeldFolder, StatesMadeInASplitFolderAreTakenInOrNamed) {
   for (const Program& p : kPrograms) {
     SCOPED_TRACE(p.exe);
     const std::string work = path(fs::path(p.exe).filename().string());
-    fs::create_directories(work);
-    write(work + "/t.ini", entry_test_config());
-    write(work + "/a.sfc", image);
+    plain_work(work, image);
     write(work + "/s.txt", "wait 10\nsavestate 1\nwait 2\nsavestate 3\nwait 5\nquit\n");
     const std::string folder = work + "/" + p.folder, own = own_folder(folder, image);
     const std::string shown = p.folder, shown_own = own_folder(shown, image);
