@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "runtime/checksum/checksum.h"
+#include "runtime/console/savestate/continued.h"
 #include "runtime/console/savestate/save_lock.h"
 #include "runtime/console/savestate/saves.h"
 #include "runtime/console/savestate/split_states.h"
@@ -160,12 +161,15 @@ static bool free_older_name(const char* path, char* out, size_t size) {
 }
 
 /* Names both saves and which was written later, in a line short enough
- * for the message line to show whole. ahead: the other's time is after
- * now, which says nothing of when it was played. */
-typedef enum { OTHER_OLDER, OTHER_LATER, OTHER_AHEAD } OtherSave;
+ * for the message line to show whole. ahead: the other's time (or, played
+ * ahead, the one that plays) is after now, which says nothing of when it
+ * was played. */
+typedef enum { OTHER_OLDER, OTHER_LATER, OTHER_AHEAD, PLAYED_AHEAD } OtherSave;
 static void say_playing(const char* main_save, const char* own, OtherSave other) {
   if (other == OTHER_AHEAD)
     saves_tell("[saves] Playing %s; the save in %s is dated ahead of now", main_save, own);
+  else if (other == PLAYED_AHEAD)
+    saves_tell("[saves] Playing %s, dated ahead of now; another save of it is in %s", main_save, own);
   else
     saves_tell("[saves] Playing %s; %s save of it is in %s", main_save, other == OTHER_LATER ? "a later" : "an older",
                own);
@@ -192,7 +196,7 @@ static void settle_split(const char* folder, const char* own, const uint8_t dige
   clock_gettime(CLOCK_REALTIME, &now);
   const bool ahead = later(&theirs, &now);
   if (!later(&theirs, &mine) || ahead) {
-    say_playing(main_save, own, ahead ? OTHER_AHEAD : OTHER_OLDER);
+    say_playing(main_save, own, ahead ? OTHER_AHEAD : later(&mine, &now) ? PLAYED_AHEAD : OTHER_OLDER);
     return;
   }
   // What cannot be taken is named as an older one is.
@@ -255,9 +259,19 @@ bool save_folder_went_on(char* own, size_t size) {
   return n > 0 && (size_t)n < size;
 }
 
+/* Whether own's save was written while this copy was stopped: it was
+ * continued since its claim, after that save was written. A save written
+ * while both played is not the later play: this copy's, written now, is. */
+static bool written_while_stopped(const char* own) {
+  struct timespec theirs, continued;
+  return save_time(own, &theirs) && continued_last(&continued) && later(&continued, &g_claimed_at) &&
+         later(&continued, &theirs);
+}
+
 bool save_folder_keep_woken(const char* own, const char* path, const uint8_t* sram, size_t size) {
   // Later writes of this copy go on beside the later play.
   if (g_woken_aside[0]) return file_replace_atomic(g_woken_aside, sram, size);
+  if (!written_while_stopped(own)) return false;
   char own_save[SAVE_FOLDER_SIZE * 3], older[SAVE_SLOT_PATH_SIZE + 16];
   uint8_t* later_bytes = NULL;
   uint64_t n = 0;
@@ -291,6 +305,7 @@ void save_folder_claim(const uint8_t digest[32], bool battery) {
   g_claimed_own[0] = 0;
   g_woken_aside[0] = 0;
   g_hold_at_write = false;
+  continued_watch();
   if (!save_owner_digest_known(digest)) return;
   memcpy(g_unkept_digest, digest, 32);
   g_hold_at_write = !battery;

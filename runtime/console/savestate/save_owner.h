@@ -64,14 +64,15 @@ bool save_folder_write_refused(const char* path);
 
 /* A copy that holds its folder, before its battery save is written: true,
  * with the folder into own, when since this copy's claim another copy
- * wrote this image's save in the image's own folder beside it (this copy
- * was stopped meanwhile): that save holds the later play. */
+ * wrote this image's save in the image's own folder beside it. */
 bool save_folder_went_on(char* own, size_t size);
 
-/* After save_folder_went_on: the later save of own plays on from path
- * (the battery save's), and this copy's sram is kept beside it under a
- * name no backup rotation replaces, with one line naming both. False when
- * that could not be done (nothing then changed but a kept copy). */
+/* After save_folder_went_on, when that save was written while this copy
+ * was stopped: the later save of own plays on from path (the battery
+ * save's), and this copy's sram is kept beside it under a name no backup
+ * rotation replaces, with one line naming both. False when it was written
+ * while this copy played too, or when that could not be done (nothing then
+ * changed but a kept copy). */
 bool save_folder_keep_woken(const char* own, const char* path, const uint8_t* sram, size_t size);
 
 /* The folder the last claim left for this image's own ("" when it stayed):

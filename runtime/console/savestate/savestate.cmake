@@ -14,6 +14,7 @@ if(TARGET quillon_checksum)
     ${CMAKE_CURRENT_LIST_DIR}/saves.c
     ${CMAKE_CURRENT_LIST_DIR}/save_owner.c
     ${CMAKE_CURRENT_LIST_DIR}/split_states.c
+    ${CMAKE_CURRENT_LIST_DIR}/continued.c
     ${CMAKE_CURRENT_LIST_DIR}/battery_aside.c
     ${CMAKE_CURRENT_LIST_DIR}/battery_rescue.c)
   target_include_directories(quillon_savestate PUBLIC ${CMAKE_SOURCE_DIR})

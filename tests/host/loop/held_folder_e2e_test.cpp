@@ -314,6 +314,43 @@ TEST_F(HeldFolder, ProgressMadeBesideAStoppedCopyIsNeverHidden) {
   }
 }
 
+// A first copy that plays on (never stopped) while a later start goes on
+// in the image's own folder and ends first: the first one's save, written
+// last, plays on from the folder, and the later start's is named, never
+// put in its place.
+TEST_F(HeldFolder, ACopyThatPlayedBesideALaterStartKeepsItsOwnSave) {
+  const std::string image = read(BATTERY_COUNT_IMAGE);
+  for (const Program& p : kPrograms) {
+    SCOPED_TRACE(p.exe);
+    const std::string work = path(fs::path(p.exe).filename().string());
+    plain_work(work, image);
+    const std::string folder = work + "/" + p.folder, own = own_folder(folder, image);
+    const std::string shown = p.folder, shown_own = own_folder(shown, image);
+    const pid_t first = start(work, p.exe, "first");
+    ASSERT_TRUE(wait_until([&] { return holds(first, folder) || !alive(first); })) << read(work + "/first.out");
+    ASSERT_EQ(run_child(p.exe, capture(3), work, kEnv).status, 0);
+    const std::string theirs = read(own + "/save.srm");
+    ASSERT_EQ(theirs.size(), 2048u);
+    // The file clock is coarse: the first copy's write comes well after.
+    usleep(200000);
+    kill(first, SIGTERM);
+    const int st = child_wait(first, 60000);
+    EXPECT_EQ(WIFEXITED(st) ? WEXITSTATUS(st) : -1, 0) << read(work + "/first.err");
+    const std::string out = read(work + "/first.out");
+    EXPECT_TRUE(has(out, "[saves] This image's saves went on in " + shown_own + " while this copy ran; this copy's save is "
+                             "written to " + shown + "/save.srm and that one is kept\n"))
+        << out;
+    EXPECT_FALSE(has(out, "while this copy was stopped")) << out;
+    EXPECT_FALSE(fs::exists(folder + "/save.srm.older")) << "the first copy's save was put aside";
+    EXPECT_EQ(read(own + "/save.srm"), theirs);
+    EXPECT_GT(fs::last_write_time(folder + "/save.srm"), fs::last_write_time(own + "/save.srm"));
+    const ChildResult r = run_child(p.exe, capture(3), work, kEnv);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(has(r.out, "[saves] Playing " + shown + "/save.srm; an older save of it is in " + shown_own + "\n"))
+        << r.out;
+  }
+}
+
 // A split's save dated after now (a clock not yet set) is not taken as the
 // later play: the start plays on from the folder and says so, on the
 // terminal and on the message line; one dated before the folder's is named
@@ -363,6 +400,13 @@ TEST_F(HeldFolder, ASaveDatedAfterNowIsNamedNotTaken) {
     const ChildResult older = run_child(p.exe, capture(3), work, kEnv);
     EXPECT_TRUE(has(older.out, "[saves] Playing " + shown + "/save.srm; an older save of it is in " + shown_own + "\n"))
         << older.out;
+    // The folder's own dated ahead: the split's is not called the older.
+    fs::last_write_time(folder + "/save.srm", fs::file_time_type::clock::now() + std::chrono::hours(24));
+    const ChildResult played_ahead = run_child(p.exe, capture(3), work, kEnv);
+    EXPECT_TRUE(has(played_ahead.out, "[saves] Playing " + shown + "/save.srm, dated ahead of now; another save of it is in " +
+                                          shown_own + "\n"))
+        << played_ahead.out;
+    EXPECT_FALSE(has(played_ahead.out, "an older save")) << played_ahead.out;
   }
 }
 
