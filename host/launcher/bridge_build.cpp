@@ -27,6 +27,7 @@
 #include "runtime/console/cart.h"
 #include "runtime/console/savestate/save_owner.h"
 #include "runtime/console/savestate/save_lock_probe.h"
+#include "runtime/console/savestate/save_record.h"
 #include "runtime/exec/modhooks/modhooks.h"
 
 namespace {
@@ -317,11 +318,6 @@ const char* save_of_image(const char* image_path) {
   if (save != now) save = now;
   return save.c_str();
 }
-
-bool nonempty_file(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
-}
 }  // namespace
 
 extern "C" const char* launcher_native_save_path_hook(void*, const char* image_path) {
@@ -339,9 +335,9 @@ extern "C" const char* launcher_shown_save_path_hook(void* user, const char* ima
   // save is looked at.
   working_folder_return(nullptr, 0);
   const char* save = g_save_path_of ? g_save_path_of(user, image_path) : nullptr;
-  // The save the launcher shows is the one a crash while it is open names
-  // (a backup counts, as the game's start counts it).
-  if (save) crash_note_battery_on_disk(nonempty_file(save) || nonempty_file(std::string(save) + ".bak"));
+  // The save the launcher shows is the one a crash while it is open names,
+  // counted as the game's start counts it (a cleared save's backup plays not).
+  if (save) crash_note_battery_on_disk(battery_save_plays(save));
   return save;
 }
 

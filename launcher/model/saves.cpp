@@ -20,6 +20,10 @@ namespace {
 
 bool given(const char* text) { return text && text[0]; }
 
+// A host that keeps a save per image has none to act on before one is
+// chosen: the file it would name is another image's.
+bool image_unchosen(const LauncherModel* m) { return m && m->native_save_path_hook && !given(m->game_image_path); }
+
 const uint8_t kMagic[8] = {'K', 'E', 'L', 'P', 'A', 'S', 'S', 0};
 
 void report(LauncherModel* m, const char* text) { launcher_copy_text(m->save_message, sizeof m->save_message, text); }
@@ -148,6 +152,8 @@ const char* launcher_native_save_unseen(const char* save) {
 }
 
 const char* launcher_native_save_busy(const LauncherModel* model, const char* save) {
+  if (image_unchosen(model))
+    return "Choose the game first: Import and Clear act on the chosen game's battery save.";
   // A folder that cannot be looked at takes no import or clear either.
   if (const char* unseen = launcher_native_save_unseen(save)) return unseen;
   if (!model || !given(save) || !model->native_save_busy_hook || !model->native_save_busy_hook(model->native_save_size_data, save))
@@ -158,6 +164,7 @@ const char* launcher_native_save_busy(const LauncherModel* model, const char* sa
 
 const char* launcher_play_unkept_notice(const LauncherModel* model) {
   const char* save = launcher_native_save_path(model);
+  if (image_unchosen(model)) return nullptr;
   static char text[LAUNCHER_IMPORT_PATH * 2 + 256];
   std::string unseen;
   if (const int err = unseen_folder(save, &unseen)) {
@@ -208,12 +215,14 @@ void launcher_take_kept_save(LauncherModel* model) {
 
 void launcher_import_native_save(LauncherModel* model, const char* source) {
   const char* target = launcher_native_save_path(model);
-  if (!given(target) || !given(source)) return;
+  if (!given(source)) return;
   if (const char* busy = launcher_native_save_busy(model, target)) {
     report(model, busy);
-    std::fprintf(stderr, "[launcher:save-import] refused target=\"%s\": in use by a running copy\n", target);
+    std::fprintf(stderr, "[launcher:save-import] refused target=\"%s\": %s\n", target ? target : "",
+                 image_unchosen(model) ? "no game chosen" : "in use by a running copy");
     return;
   }
+  if (!given(target)) return;
   if (std::strcmp(source, target) == 0) {
     report(model, "That file is already the current save.");
     return;
@@ -251,11 +260,11 @@ void launcher_import_native_save(LauncherModel* model, const char* source) {
 
 void launcher_clear_native_save(LauncherModel* model) {
   const char* save = launcher_native_save_path(model);
-  if (!given(save)) return;
   if (const char* busy = launcher_native_save_busy(model, save)) {
     report(model, busy);
     return;
   }
+  if (!given(save)) return;
   char bak[LAUNCHER_IMPORT_PATH];
   int n = std::snprintf(bak, sizeof bak, "%s.bak", save);
   if (n < 0 || (size_t)n >= sizeof bak) return;

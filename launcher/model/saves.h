@@ -43,8 +43,9 @@ uint64_t launcher_native_save_expected_size(const LauncherModel* model);
  * pulled stick: "UNUSABLE: the saves in F cannot be looked at (reason)."),
  * else null (the folder is there, or only missing). */
 const char* launcher_native_save_unseen(const char* save);
-/* What the Save row says while the save's folder cannot be looked at (the
- * line above), or while a running copy of the game holds save (the
+/* What the Save row says while no game is chosen for a host that keeps a
+ * save per image, while the save's folder cannot be looked at (the line
+ * above), or while a running copy of the game holds save (the
  * native save's path; it writes the save at its end, undoing an import or a
  * clear), else null; Import and Clear then change nothing. */
 const char* launcher_native_save_busy(const LauncherModel* model, const char* save);

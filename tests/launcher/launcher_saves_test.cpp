@@ -325,6 +325,36 @@ TEST_F(Saves, AFolderThatCannotBeLookedAtIsUnusableAndPlayAsks) {
   EXPECT_EQ(launcher_play_unkept_notice(m_.get()), nullptr);
 }
 
+// A host that keeps a save per image names one before any image is chosen
+// (its default): that is another image's, so nothing acts on it until the
+// game is chosen.
+TEST_F(Saves, WithNoGameChosenAHostsSavePerImageIsNeitherImportedNorCleared) {
+  fs::create_directory("saves");
+  write_bytes("saves/save.srm", text_bytes("other"));
+  write_bytes("new.srm", text_bytes("newer"));
+  m_->native_save_path_hook =
+      reinterpret_cast<LauncherHostHook>(+[](void*, const char*) -> const char* { return "saves/save.srm"; });
+  const std::string why = "Choose the game first: Import and Clear act on the chosen game's battery save.";
+  ASSERT_NE(launcher_native_save_busy(m_.get(), "saves/save.srm"), nullptr);
+  EXPECT_EQ(launcher_native_save_busy(m_.get(), "saves/save.srm"), why);
+  testing::internal::CaptureStderr();
+  launcher_import_native_save(m_.get(), "new.srm");
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("refused target=\"saves/save.srm\": no game chosen"),
+            std::string::npos);
+  EXPECT_EQ(std::string(m_->save_message), why);
+  m_->save_message[0] = 0;
+  launcher_clear_native_save(m_.get());
+  EXPECT_EQ(std::string(m_->save_message), why);
+  EXPECT_EQ(read_bytes("saves/save.srm"), text_bytes("other"));
+  EXPECT_FALSE(fs::exists("saves/save.srm.bak"));
+  launcher_copy_text(m_->game_image_path, sizeof m_->game_image_path, "game.sfc");
+  EXPECT_EQ(launcher_native_save_busy(m_.get(), "saves/save.srm"), nullptr);
+  testing::internal::CaptureStderr();
+  launcher_import_native_save(m_.get(), "new.srm");
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(read_bytes("saves/save.srm"), text_bytes("newer"));
+}
+
 class Password : public Saves {
  protected:
   void SetUp() override {

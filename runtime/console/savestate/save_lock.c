@@ -1,4 +1,5 @@
 /* The save folder held by this process (see save_lock.h). */
+#define _GNU_SOURCE /* F_OFD_SETLK */
 #include "runtime/console/savestate/save_lock.h"
 
 #include <errno.h>
@@ -29,7 +30,17 @@ bool save_folder_hold(const char* folder) {
     close(fd);
     return !busy;
   }
+  // Beside the flock, which copies of earlier releases honour: a lock that
+  // a test from any PID namespace sees (/proc/locks lists only the
+  // holders the reader can see). A file system without it keeps the flock.
+  struct flock shown = {.l_type = F_RDLCK, .l_whence = SEEK_SET};
+  (void)fcntl(fd, F_OFD_SETLK, &shown);
   if (g_held >= 0) close(g_held);
   g_held = fd;
   return true;
+}
+
+bool save_folder_held_here(dev_t dev, ino_t ino) {
+  struct stat st;
+  return g_held >= 0 && fstat(g_held, &st) == 0 && st.st_dev == dev && st.st_ino == ino;
 }

@@ -11,9 +11,11 @@
 extern "C" {
 #endif
 
-/* True when a process other than this one holds the folder's lock. Read
- * from the kernel's list of locks, never by trying the lock: a game
- * starting at that instant would find the folder taken. */
+/* True when a process other than this one holds the folder's lock. Asked
+ * of the kernel (the lock a holder takes beside its flock, seen from every
+ * PID namespace, then the list of locks, for a copy of an earlier release),
+ * never by trying the lock: a game starting at that instant would find the
+ * folder taken. */
 bool save_folder_held_elsewhere(const char* folder);
 
 /* Whether one line of /proc/locks ("1: FLOCK  ADVISORY  WRITE 4242

@@ -13,8 +13,10 @@
 #include <unistd.h>
 
 #include "runtime/checksum/checksum.h"
+#include "runtime/console/savestate/continued.h"
 #include "runtime/console/savestate/save_lock.h"
 #include "runtime/console/savestate/saves.h"
+#include "runtime/console/savestate/split_states.h"
 #include "runtime/file/atomic_file.h"
 #include "runtime/file/regular_file.h"
 
@@ -23,36 +25,61 @@ static char g_left[SAVE_FOLDER_SIZE];
 // Another copy of the program holds the folder this one would write.
 static bool g_unkept;
 static char g_unkept_folder[SAVE_FOLDER_SIZE * 2];
+// The image this copy plays, and when it found the folder held.
+static uint8_t g_unkept_digest[32];
+static struct timespec g_unkept_at;
+// The image keeps no battery save: its folder is held from its first write.
+static bool g_hold_at_write;
 
 // The own folder of the image the folder was claimed for in place, and
 // when: a save there written later is another copy's progress.
 static char g_claimed_own[SAVE_FOLDER_SIZE * 2];
 static uint8_t g_claimed_digest[32];
 static struct timespec g_claimed_at;
+// Where this copy's battery save goes once it found the later play there.
+static char g_woken_aside[SAVE_SLOT_PATH_SIZE + 16];
 
-bool save_folder_unkept(void) { return g_unkept; }
+static void retake(void);
+
+bool save_folder_unkept(void) {
+  retake();
+  return g_unkept;
+}
 
 static void set_unkept(const char* folder) {
   g_unkept = true;
   snprintf(g_unkept_folder, sizeof g_unkept_folder, "%s", folder);
+  clock_gettime(CLOCK_REALTIME, &g_unkept_at);
+}
+
+/* The folder part of path into dir; false when it does not fit. */
+static bool folder_of(const char* path, char* dir, size_t size) {
+  const int n = snprintf(dir, size, "%s", path);
+  if (n < 0 || (size_t)n >= size) return false;
+  char* slash = strrchr(dir, '/');
+  if (!slash) snprintf(dir, size, ".");
+  else if (slash == dir) dir[1] = 0;
+  else *slash = 0;
+  return true;
 }
 
 /* Whether the folder part of path is folder (the same folder on disk, or
  * the same name when either is not there). */
 static bool in_folder(const char* path, const char* folder) {
   char dir[SAVE_FOLDER_SIZE * 4];
-  const int n = snprintf(dir, sizeof dir, "%s", path);
-  if (n < 0 || (size_t)n >= sizeof dir) return false;
-  char* slash = strrchr(dir, '/');
-  if (!slash) snprintf(dir, sizeof dir, ".");
-  else if (slash == dir) dir[1] = 0;
-  else *slash = 0;
+  if (!folder_of(path, dir, sizeof dir)) return false;
   struct stat a, b;
   if (stat(dir, &a) == 0 && stat(folder, &b) == 0) return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
   return strcmp(dir, folder) == 0;
 }
 
 bool save_folder_write_refused(const char* path) {
+  retake();
+  // A copy of an image without battery RAM holds nothing from its start: it
+  // takes the folder at its first write, and a folder another copy holds
+  // gets none of its states.
+  char dir[SAVE_FOLDER_SIZE * 4];
+  if (g_hold_at_write && !g_unkept && path && folder_of(path, dir, sizeof dir) && !save_folder_hold(dir)) set_unkept(dir);
   if (!g_unkept || !path || !in_folder(path, g_unkept_folder)) return false;
   saves_tell("Unable to save state to %s: another copy of the program holds %s", path, g_unkept_folder);
   return true;
@@ -133,6 +160,21 @@ static bool free_older_name(const char* path, char* out, size_t size) {
   return false;
 }
 
+/* Names both saves and which was written later, in a line short enough
+ * for the message line to show whole. ahead: the other's time (or, played
+ * ahead, the one that plays) is after now, which says nothing of when it
+ * was played. */
+typedef enum { OTHER_OLDER, OTHER_LATER, OTHER_AHEAD, PLAYED_AHEAD } OtherSave;
+static void say_playing(const char* main_save, const char* own, OtherSave other) {
+  if (other == OTHER_AHEAD)
+    saves_tell("[saves] Playing %s; the save in %s is dated ahead of now", main_save, own);
+  else if (other == PLAYED_AHEAD)
+    saves_tell("[saves] Playing %s, dated ahead of now; another save of it is in %s", main_save, own);
+  else
+    saves_tell("[saves] Playing %s; %s save of it is in %s", main_save, other == OTHER_LATER ? "a later" : "an older",
+               own);
+}
+
 /* This image's progress went on in its own folder while another copy held
  * folder (one stopped, or two started at once): the newer save is played
  * on from folder, the older one kept under a name of its own that no
@@ -148,8 +190,13 @@ static void settle_split(const char* folder, const char* own, const uint8_t dige
     return;
   // A save cleared on purpose stays cleared.
   if (!save_time(folder, &mine)) return;
-  if (!later(&theirs, &mine)) {
-    saves_tell("[saves] Playing %s; another copy's save of it is in %s", main_save, own);
+  // A clock not yet set when that save was written says nothing of which
+  // holds the later play.
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  const bool ahead = later(&theirs, &now);
+  if (!later(&theirs, &mine) || ahead) {
+    say_playing(main_save, own, ahead ? OTHER_AHEAD : later(&mine, &now) ? PLAYED_AHEAD : OTHER_OLDER);
     return;
   }
   // What cannot be taken is named as an older one is.
@@ -167,21 +214,85 @@ static void settle_split(const char* folder, const char* own, const uint8_t dige
   free(bytes);
   free(old_bytes);
   if (!taken) {
-    saves_tell("[saves] Playing %s; another copy's save of it is in %s", main_save, own);
+    say_playing(main_save, own, OTHER_LATER);
     return;
   }
   remove(own_save);
   saves_tell("[saves] Took the newer save of %s as %s; the older is %s", own, main_save, older);
 }
 
-bool save_folder_went_on(char* own, size_t size) {
-  if (g_unkept || !g_claimed_own[0] || !own || size == 0) return false;
+/* Asked at every write: once the copy that held the folder has ended, this
+ * copy takes it, and its states and battery save are kept there from then
+ * on. A save that copy wrote after this one started is its progress: kept
+ * whole under a name of its own that no backup rotation replaces. */
+static void retake(void) {
+  if (!g_unkept || !save_folder_hold(g_unkept_folder)) return;
+  g_unkept = false;
+  const char* folder = g_unkept_folder;
+  char save[SAVE_FOLDER_SIZE * 3], older[SAVE_FOLDER_SIZE * 3 + 16];
   struct timespec theirs;
+  if (save_time(folder, &theirs) && later(&theirs, &g_unkept_at) &&
+      save_owner_in_folder(folder, "save.srm", save, sizeof save) && free_older_name(save, older, sizeof older) &&
+      atomic_file_copy(save, older))
+    saves_tell("[saves] The other copy of the program has ended; this copy's saves are kept in %s from now on, and "
+               "the battery save that copy wrote is kept as %s",
+               folder, older);
+  else
+    saves_tell("[saves] The other copy of the program has ended; this copy's saves are kept in %s from now on", folder);
+  // As a start that held the folder: later copies may go on in its own.
+  char hex[65];
+  save_owner_own_folder(folder, g_unkept_digest, hex, g_claimed_own, sizeof g_claimed_own);
+  memcpy(g_claimed_digest, g_unkept_digest, 32);
+  clock_gettime(CLOCK_REALTIME, &g_claimed_at);
+}
+
+bool save_folder_went_on(char* own, size_t size) {
+  if (g_woken_aside[0] && own && size) return snprintf(own, size, "%s", g_claimed_own) > 0;
+  if (g_unkept || !g_claimed_own[0] || !own || size == 0) return false;
+  struct timespec theirs, now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  // A time after now (a clock not yet set) is no sign of later play.
   if (save_owner_of(g_claimed_own, g_claimed_digest) != SAVE_OWNER_SAME || !save_time(g_claimed_own, &theirs) ||
-      !later(&theirs, &g_claimed_at))
+      !later(&theirs, &g_claimed_at) || later(&theirs, &now))
     return false;
   const int n = snprintf(own, size, "%s", g_claimed_own);
   return n > 0 && (size_t)n < size;
+}
+
+/* Whether own's save was written while this copy was stopped: it was
+ * continued since its claim, after that save was written. A save written
+ * while both played is not the later play: this copy's, written now, is. */
+static bool written_while_stopped(const char* own) {
+  struct timespec theirs, continued;
+  return save_time(own, &theirs) && continued_last(&continued) && later(&continued, &g_claimed_at) &&
+         later(&continued, &theirs);
+}
+
+bool save_folder_keep_woken(const char* own, const char* path, const uint8_t* sram, size_t size) {
+  // Later writes of this copy go on beside the later play.
+  if (g_woken_aside[0]) return file_replace_atomic(g_woken_aside, sram, size);
+  if (!written_while_stopped(own)) return false;
+  char own_save[SAVE_FOLDER_SIZE * 3], older[SAVE_SLOT_PATH_SIZE + 16];
+  uint8_t* later_bytes = NULL;
+  uint64_t n = 0;
+  if (!save_owner_in_folder(own, "save.srm", own_save, sizeof own_save) ||
+      regular_file_read(own_save, (uint64_t)16 << 20, &later_bytes, &n) != REGULAR_FILE_OK || n == 0 ||
+      !free_older_name(path, older, sizeof older)) {
+    free(later_bytes);
+    return false;
+  }
+  // This copy's whole under its name first, then the later play in place
+  // (the save this copy started from kept as the backup), then gone from
+  // the own folder, so that no start takes it again.
+  const bool kept = file_replace_atomic(older, sram, size) && file_publish_atomic(path, later_bytes, (size_t)n);
+  free(later_bytes);
+  if (!kept) return false;
+  remove(own_save);
+  snprintf(g_woken_aside, sizeof g_woken_aside, "%s", older);
+  saves_tell("[saves] This image's saves went on in %s while this copy was stopped; that later save plays on from %s, "
+             "and this copy's is kept as %s",
+             own, path, older);
+  return true;
 }
 
 void save_folder_claim(const uint8_t digest[32], bool battery) {
@@ -192,7 +303,12 @@ void save_folder_claim(const uint8_t digest[32], bool battery) {
   g_unkept = false;
   g_unkept_folder[0] = 0;
   g_claimed_own[0] = 0;
+  g_woken_aside[0] = 0;
+  g_hold_at_write = false;
+  continued_watch();
   if (!save_owner_digest_known(digest)) return;
+  memcpy(g_unkept_digest, digest, 32);
+  g_hold_at_write = !battery;
   char folder[SAVE_FOLDER_SIZE];
   snprintf(folder, sizeof folder, "%s", save_folder_active());
   const SaveOwner owner = save_owner_of(folder, digest);
@@ -254,6 +370,7 @@ void save_folder_claim(const uint8_t digest[32], bool battery) {
   if (has_battery_save(folder)) save_owner_record(folder, digest);
   if (!battery) return;
   settle_split(folder, own, digest);
+  if (save_owner_of(own, digest) == SAVE_OWNER_SAME) save_split_states_settle(folder, own);
   // Other copies may go on in the own folder while this one holds folder.
   snprintf(g_claimed_own, sizeof g_claimed_own, "%s", own);
   memcpy(g_claimed_digest, digest, 32);

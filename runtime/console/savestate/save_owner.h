@@ -51,7 +51,10 @@ void save_folder_claim(const uint8_t digest[32], bool battery);
 /* Whether another copy of the program holds the folder the last claim
  * settled on (a second copy of this image): this copy's battery save and
  * save states are not written there, so the first copy's are never
- * overwritten; one line said so. */
+ * overwritten; one line said so. Asked anew at every call: once that copy
+ * has ended, this one holds the folder and keeps its saves there (a save
+ * the other wrote after this copy's start kept as save.srm.older), in one
+ * line. */
 bool save_folder_unkept(void);
 
 /* Every state write asks first: true when path lies in the folder another
@@ -61,20 +64,26 @@ bool save_folder_write_refused(const char* path);
 
 /* A copy that holds its folder, before its battery save is written: true,
  * with the folder into own, when since this copy's claim another copy
- * wrote this image's save in the image's own folder beside it (this copy
- * was stopped meanwhile). Both saves are kept; the next start names or
- * takes the newer one. */
+ * wrote this image's save in the image's own folder beside it. */
 bool save_folder_went_on(char* own, size_t size);
+
+/* After save_folder_went_on, when that save was written while this copy
+ * was stopped: the later save of own plays on from path (the battery
+ * save's), and this copy's sram is kept beside it under a name no backup
+ * rotation replaces, with one line naming both. False when it was written
+ * while this copy played too, or when that could not be done (nothing then
+ * changed but a kept copy). */
+bool save_folder_keep_woken(const char* own, const char* path, const uint8_t* sram, size_t size);
 
 /* The folder the last claim left for this image's own ("" when it stayed):
  * a save kept aside there for its size may be this image's. */
 const char* save_folder_left(void);
 
 /* The folder the saves of the image of this digest go to from folder, as
- * a start settles it (without the folders other copies hold, or the taking
- * in from another name): folder itself, or "<folder>/<first 16 hex
- * digits>" when folder is recorded for another image, or when it has no
- * record while that folder of its own is recorded for this image. For the
+ * a start settles it (without the taking in from another name): folder
+ * itself, or "<folder>/<first 16 hex digits>" when folder is recorded for
+ * another image, or when it has no record while that folder of its own is
+ * recorded for this image or another copy of the program holds it. For the
  * launcher, which shows and changes the chosen image's save. False when it
  * does not fit out. */
 bool save_folder_of_image(const char* folder, const uint8_t digest[32], char* out, size_t size);

@@ -7,8 +7,10 @@
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
+#include <sys/stat.h>
 
 #include "runtime/checksum/checksum.h"
+#include "runtime/console/savestate/save_lock_probe.h"
 #include "runtime/console/savestate/saves.h"
 #include "runtime/file/atomic_file.h"
 #include "runtime/file/regular_file.h"
@@ -86,9 +88,25 @@ bool save_folder_of_image(const char* folder, const uint8_t digest[32], char* ou
   char hex[65], own[SAVE_FOLDER_SIZE * 2];
   const SaveOwner owner = save_owner_digest_known(digest) ? save_owner_of(folder, digest) : SAVE_OWNER_SAME;
   if (owner != SAVE_OWNER_SAME) save_owner_own_folder(folder, digest, hex, own, sizeof own);
-  const bool moved =
-      owner == SAVE_OWNER_OTHER || (owner == SAVE_OWNER_NONE && save_owner_of(own, digest) == SAVE_OWNER_SAME);
+  const bool moved = owner == SAVE_OWNER_OTHER ||
+                     (owner == SAVE_OWNER_NONE &&
+                      (save_owner_of(own, digest) == SAVE_OWNER_SAME || save_folder_held_elsewhere(folder)));
   const int n = snprintf(out, size, "%s", moved ? own : folder);
   return n >= 0 && (size_t)n < size;
 }
 
+static long long size_of(const char* path) {
+  struct stat st;
+  return stat(path, &st) == 0 && S_ISREG(st.st_mode) ? (long long)st.st_size : -1;
+}
+
+bool battery_save_plays(const char* path) {
+  char tmp[SAVE_FOLDER_SIZE * 4], bak[SAVE_FOLDER_SIZE * 4];
+  if (!path || !path[0]) return false;
+  if (size_of(path) > 0) return true;
+  const int t = snprintf(tmp, sizeof tmp, "%s.tmp", path), b = snprintf(bak, sizeof bak, "%s.bak", path);
+  if (t < 0 || (size_t)t >= sizeof tmp || b < 0 || (size_t)b >= sizeof bak) return false;
+  struct stat st;
+  const bool cut = lstat(path, &st) == 0 || lstat(tmp, &st) == 0;
+  return cut && (size_of(tmp) > 0 || size_of(bak) > 0);
+}

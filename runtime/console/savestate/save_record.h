@@ -19,6 +19,12 @@ bool save_owner_digest_known(const uint8_t digest[32]);
  * own folder beside another's saves. */
 void save_owner_own_folder(const char* folder, const uint8_t digest[32], char hex[65], char* out, size_t size);
 
+/* Whether a start would play a battery save from path: the file itself, or
+ * its backup when a publication was cut (the file empty, or its ".tmp"
+ * there). A file moved aside on purpose (the launcher's Clear) leaves a
+ * backup that no start plays. */
+bool battery_save_plays(const char* path);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,5 +1,6 @@
 /* Save folders, slot names, the slot command and the battery save. */
 #include "runtime/console/savestate/saves.h"
+#include "runtime/console/savestate/save_record.h"
 
 #include <dirent.h>
 #include <errno.h>
@@ -740,7 +741,9 @@ bool battery_save(void) {
   } else {
     battery_save_path(path, sizeof path);
     char own[SAVE_FOLDER_SIZE * 2];
-    if (save_folder_went_on(own, sizeof own))
+    const bool went_on = save_folder_went_on(own, sizeof own);
+    if (went_on && save_folder_keep_woken(own, path, c->sram, c->sramSize)) return true;
+    if (went_on)
       saves_say("[saves] This image's saves went on in %s while this copy ran; this copy's save is written to %s and "
                 "that one is kept",
                 own, path);
@@ -780,7 +783,7 @@ bool battery_flush(void) { return battery_save(); }
 bool battery_save_on_disk(void) {
   Cart* c = machine_cart();
   if (!c || !c->sramSize || !c->sram) return true;
-  char path[SAVE_SLOT_PATH_SIZE], bak[SAVE_SLOT_PATH_SIZE * 2];
+  char path[SAVE_SLOT_PATH_SIZE];
   battery_save_path(path, sizeof path);
-  return path[0] && (file_size(path) > 0 || (join(bak, sizeof bak, path, ".bak") && file_size(bak) > 0));
+  return battery_save_plays(path);
 }

@@ -157,6 +157,21 @@ class SavesE2E : public HostTempDir {
     EXPECT_TRUE(r.found) << r_.err;
     return r;
   }
+  // A copy of the game playing game.sfc, once it holds saves.
+  pid_t playing() {
+    const std::string bin = path("bin");
+    write(path("g.ini"), "[Graphics]\nMode7Enabled = 0\nWindowScale = 1\n[Sound]\nEnableAudio = 0\n");
+    const pid_t game = fork();
+    if (game == 0) {
+      child_prepare(dir_, {{"QUILLON_NO_LAUNCHER", "1"}, {"PATH", bin.c_str()}, {"ASAN_OPTIONS", "detect_leaks=0"},
+                           {"SAVES_E2E_SHA256", sha256_.c_str()}});
+      if (!freopen(path("game.out").c_str(), "w", stdout) || !freopen(path("game.err").c_str(), "w", stderr)) _exit(121);
+      child_exec(SAVES_E2E_HOST, {"--config", "g.ini", "--capture-wav", "a.wav", "--capture-size", "256x224",
+                                  "--exit-at-frame", "2000000", path("game.sfc")});
+    }
+    EXPECT_TRUE(wait_until([&] { return holds(game, path("saves")) || !alive(game); })) << read(path("game.err"));
+    return game;
+  }
   std::string sha256_, bin_, script_;
   ChildResult r_;
 };
@@ -257,6 +272,8 @@ TEST_F(SavesE2E, CancelInTheConfirmationKeepsTheSave) {
 // and the script's import changes nothing; once that copy ends, both are
 // offered again.
 TEST_F(SavesE2E, ASaveHeldByARunningCopyIsNeitherImportedNorCleared) {
+  // Recorded for the image: a copy started now keeps no battery save.
+  write(path("saves/image.sha256"), sha256_ + "\n");
   int ready[2];
   ASSERT_EQ(pipe(ready), 0);
   const pid_t holder = fork();
@@ -306,6 +323,102 @@ TEST_F(SavesE2E, ASaveHeldByARunningCopyIsNeitherImportedNorCleared) {
   EXPECT_FALSE(free.clear[0].disabled);
 }
 
+// A launcher in a PID namespace of its own (as sandboxing launchers run it)
+// finds no holder of the folder in its /proc/locks; it sees the running
+// copy of the game all the same: the row offers no Import or Clear, the
+// script's import is refused, and PLAY asks first.
+TEST_F(SavesE2E, ALauncherInAPidNamespaceOfItsOwnSeesTheRunningCopy) {
+  const std::string unshare = "/usr/bin/unshare";
+  if (access(unshare.c_str(), X_OK) != 0) GTEST_SKIP() << "no " << unshare;
+  const ChildResult can = run_child(unshare, {"--pid", "--fork", "--mount-proc", "/bin/true"}, dir_);
+  if (can.status != 0) GTEST_SKIP() << "PID namespaces cannot be made here: " << can.err;
+  const pid_t game = playing();
+  ASSERT_TRUE(alive(game)) << read(path("game.out")) << read(path("game.err"));
+  const auto sandboxed = [&](const std::string& script) {
+    std::vector<std::string> a = {"--pid", "--fork", "--mount-proc", SAVES_E2E_HOST};
+    for (const std::string& arg : args()) a.push_back(arg);
+    r_ = run_child(unshare, a, dir_, env(script));
+    EXPECT_EQ(r_.status, 0) << r_.err;
+    return last_report(r_.err);
+  };
+  const Report held = sandboxed("wait:2;quit");
+  ASSERT_EQ(held.import.size(), 1u) << r_.err;
+  ASSERT_EQ(held.clear.size(), 1u) << r_.err;
+  EXPECT_TRUE(held.import[0].disabled);
+  EXPECT_TRUE(held.clear[0].disabled);
+  write(path("green.srm"), sram(0xE0, 0x03));
+  sandboxed("wait:2;import-save:" + path("green.srm") + ";wait:1;quit");
+  EXPECT_NE(r_.err.find("[launcher:save-import] refused target=\"saves/save.srm\": in use by a running copy"),
+            std::string::npos)
+      << r_.err;
+  EXPECT_EQ(read(path(kSave)), sram(0x1F, 0x00));
+  ASSERT_EQ(held.play.size(), 1u) << r_.err;
+  EXPECT_TRUE(sandboxed("wait:2;click:" + held.play[0].centre() + ";wait:3;quit").play_unkept) << r_.err;
+  kill(game, SIGTERM);
+  EXPECT_EQ(child_wait(game, 60000), 0) << read(path("game.err"));
+}
+
+// While a copy plays in a folder with no save and no record yet, a copy
+// started now keeps its battery save in the image's own folder: the row
+// shows that save, offers Import there, and PLAY asks nothing, in both
+// launchers; the copy started says where its saves go.
+TEST_F(SavesE2E, PlayAsksOnlyWhenTheCopyStartedKeepsNoBatterySave) {
+  std::remove(path(kSave).c_str());
+  const pid_t game = playing();
+  ASSERT_TRUE(alive(game)) << read(path("game.out")) << read(path("game.err"));
+  ASSERT_FALSE(exists(path("saves/image.sha256"))) << "the playing copy has written no save yet";
+  const std::string own = "saves/" + sha256_.substr(0, 16);
+  const Report row = shown("wait:2;quit");
+  ASSERT_EQ(row.import.size(), 1u) << r_.err;
+  EXPECT_FALSE(row.import[0].disabled) << "the row greyed a save the chosen image does not use";
+  ASSERT_EQ(row.play.size(), 1u) << r_.err;
+  const Report played = shown("wait:2;click:" + row.play[0].centre() + ";wait:10");
+  EXPECT_FALSE(played.play_unkept) << r_.err;
+  EXPECT_NE((r_.out + r_.err).find("go to " + own + "\n"), std::string::npos) << r_.out << r_.err;
+  EXPECT_EQ((r_.out + r_.err).find("is not kept"), std::string::npos) << r_.out << r_.err;
+  write(path("green.srm"), sram(0xE0, 0x03));
+  for (const char* exe : {SAVES_E2E_HOST, VORNHOLLOW_EXE}) {
+    SCOPED_TRACE(exe);
+    std::remove(path(own + "/save.srm").c_str());
+    r_ = run_child(exe, args(), dir_, env("wait:2;import-save:" + path("green.srm") + ";wait:1;quit"));
+    EXPECT_EQ(r_.status, 0) << r_.err;
+    EXPECT_NE(r_.err.find("[launcher:save-import] imported source=\"" + path("green.srm") + "\" target=\"" + own +
+                          "/save.srm\""),
+              std::string::npos)
+        << r_.err;
+    EXPECT_EQ(read(path(own + "/save.srm")), sram(0xE0, 0x03));
+  }
+  EXPECT_FALSE(exists(path(kSave))) << "nothing was written where the playing copy keeps its save";
+  kill(game, SIGTERM);
+  EXPECT_EQ(child_wait(game, 60000), 0) << read(path("game.err"));
+}
+
+// With no image chosen (a fresh config remembers none) the save a host
+// would name is another image's: the row greys Import and Clear and says
+// why, and the script's import is refused, in every launcher.
+TEST_F(SavesE2E, WithNoGameChosenImportAndClearActOnNothing) {
+  write(path("saves/image.sha256"), sha256_ + "\n");
+  write(path("huge.srm"), std::string(4 * kSramBytes, '\x07'));
+  const std::vector<std::string> no_image = {"--config", "t.ini", "--launcher"};
+  r_ = run_child(SAVES_E2E_HOST, no_image, dir_, env("wait:2;quit"));
+  ASSERT_EQ(r_.status, 0) << r_.err;
+  const Report row = last_report(r_.err);
+  ASSERT_EQ(row.import.size(), 1u) << r_.err;
+  ASSERT_EQ(row.clear.size(), 1u) << r_.err;
+  EXPECT_TRUE(row.import[0].disabled);
+  EXPECT_TRUE(row.clear[0].disabled);
+  for (const char* exe : {SAVES_E2E_HOST, HOST_TEST_EXE, VORNHOLLOW_EXE}) {
+    SCOPED_TRACE(exe);
+    r_ = run_child(exe, no_image, dir_, env("wait:2;import-save:" + path("huge.srm") + ";wait:1;quit"));
+    EXPECT_EQ(r_.status, 0) << r_.err;
+    EXPECT_NE(r_.err.find("[launcher:save-import] refused target="), std::string::npos) << r_.err;
+    EXPECT_NE(r_.err.find("\": no game chosen\n"), std::string::npos) << r_.err;
+    EXPECT_EQ(r_.err.find("[launcher:save-import] imported"), std::string::npos) << r_.err;
+    EXPECT_EQ(read(path(kSave)), sram(0x1F, 0x00));
+    EXPECT_FALSE(exists(path("saves/save.srm.bak")));
+  }
+}
+
 // A crash while the launcher is open names the battery save only when the
 // chosen image has one: on a first run, that there was none. host-test
 // keeps a folder per image ("saves/game"): a save only in the shared folder
@@ -318,13 +431,16 @@ TEST_F(SavesE2E, ACrashInTheLauncherNamesOnlyASaveThatIsThere) {
   };
   const Case cases[] = {{SAVES_E2E_HOST, kSave, ""}, {HOST_TEST_EXE, "saves/game/save.srm", kSave}};
   for (const Case& c : cases) {
-    for (const bool saved : {false, true}) {
-      SCOPED_TRACE(std::string(c.exe) + (saved ? ": an earlier save" : ": the first run"));
-      std::remove(path(kSave).c_str());
-      std::remove(path("saves/game/save.srm").c_str());
+    // A cleared save leaves only its backup, which no start plays.
+    for (const char* before : {"the first run", "an earlier save", "a cleared save"}) {
+      SCOPED_TRACE(std::string(c.exe) + ": " + before);
+      const bool saved = std::strcmp(before, "an earlier save") == 0;
+      for (const char* f : {kSave, "saves/game/save.srm", "saves/save.srm.bak", "saves/game/save.srm.bak"})
+        std::remove(path(f).c_str());
       mkdir(path("saves").c_str(), 0700);
       mkdir(path("saves/game").c_str(), 0700);
       if (saved) write(path(c.save), sram(0x1F, 0x00));
+      if (std::strcmp(before, "a cleared save") == 0) write(path(std::string(c.save) + ".bak"), sram(0x1F, 0x00));
       if (c.other[0]) write(path(c.other), sram(0x1F, 0x00));
       const std::string err = path("crash.err");
       // The shot is taken once the Save row has been drawn.

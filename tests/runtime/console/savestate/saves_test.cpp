@@ -2,6 +2,7 @@
 // the battery save with its crash-safe publication.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -1094,6 +1095,26 @@ TEST(SaveLockProbe, SeesOnlyAnotherProcesssHold) {
   EXPECT_FALSE(save_folder_held_elsewhere(other.c_str()));
   kill(holder, SIGKILL);
   waitpid(holder, nullptr, 0);
+  close(ready[0]);
+  close(ready[1]);
+  EXPECT_FALSE(save_folder_held_elsewhere(folder.c_str()));
+  // The lock a holder takes beside its flock is enough on its own: a reader in
+  // another PID namespace finds no holder in its /proc/locks.
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t shown = fork();
+  if (shown == 0) {
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    struct flock l = {};
+    l.l_type = F_RDLCK;
+    if (fd < 0 || fcntl(fd, F_OFD_SETLK, &l) != 0) _exit(1);
+    (void)!write(ready[1], "h", 1);
+    pause();
+    _exit(0);
+  }
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  EXPECT_TRUE(save_folder_held_elsewhere(folder.c_str()));
+  kill(shown, SIGKILL);
+  waitpid(shown, nullptr, 0);
   close(ready[0]);
   close(ready[1]);
   EXPECT_FALSE(save_folder_held_elsewhere(folder.c_str()));
