@@ -13,7 +13,6 @@
 
 #include "host/base/text_util.h"
 #include "host/base/write_failure.h"
-#include "runtime/file/regular_file.h"
 #include "runtime/file/user_file.h"
 
 namespace {
@@ -45,18 +44,14 @@ extern "C" {
 char* read_text_file(const char* path, size_t* out_length) {
   if (out_length) *out_length = 0;
   // Opened without blocking and only when regular: a FIFO named here would
-  // otherwise hold the caller until something writes into it.
+  // otherwise hold the caller until something writes into it. Walked as
+  // its rewrite walks: what is not written through a link is not read
+  // through it either.
   uint8_t* bytes = nullptr;
   uint64_t length = 0;
-  if (!path || regular_file_read(path, SIZE_MAX - 1, &bytes, &length) != REGULAR_FILE_OK) return nullptr;
-  char* out = (char*)std::realloc(bytes, (size_t)length + 1);
-  if (!out) {
-    std::free(bytes);
-    return nullptr;
-  }
-  out[length] = 0;
+  if (!path || user_file_read_for_write(path, SIZE_MAX - 1, &bytes, &length, nullptr) != USER_FILE_OK) return nullptr;
   if (out_length) *out_length = (size_t)length;
-  return out;
+  return (char*)bytes;
 }
 
 char* trim_line(char* text) {
@@ -113,10 +108,8 @@ void ini_set_key(const char* path, const char* section, const char* key, const c
   uint64_t read_length = 0;
   const UserFileStatus read = user_file_read_for_write(path, SIZE_MAX - 1, &bytes, &read_length, &seen);
   const int read_error = errno;
-  char* text = read == USER_FILE_OK ? (char*)std::realloc(bytes, (size_t)read_length + 1) : nullptr;
-  if (!text) std::free(bytes);
-  size_t length = text ? (size_t)read_length : 0;
-  if (text) text[length] = 0;
+  char* text = (char*)bytes;
+  const size_t length = (size_t)read_length;
   // What cannot be read is never replaced by the one key: the write below
   // refuses a file refused here.
   if (const char* why = unread_encoding(text, length)) user_file_refuse(path, why);
@@ -171,7 +164,7 @@ void ini_set_key(const char* path, const char* section, const char* key, const c
   for (size_t i = 0; i < lines.size(); ++i)
     out.append(lines[i].text).append(lines[i].end.empty() && i + 1 < lines.size() ? eol : lines[i].end);
   const bool refused_read = read != USER_FILE_OK && read != USER_FILE_SYSTEM_ERROR;
-  const UserFileStatus status = refused_read ? read : user_file_write_seen(path, out.data(), out.size(), &seen);
+  const UserFileStatus status = refused_read ? read : user_file_write_seen(path, out.data(), out.size(), nullptr, &seen);
   if (status == USER_FILE_OK) return;
   // One line per file and reason: a save rewrites the file once per key.
   const char* why = write_failure_reason(path, status, errno);

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "host/base/text_util.h"
 #include "host/config/host_config.h"
 #include "runtime/file/atomic_file.h"
 #include "runtime/file/user_file.h"
@@ -132,7 +131,12 @@ int comfort_value_index(int row, const char* text) {
 }
 
 void comfort_settings_load_from(const char* config_path) {
-  char* text = config_path ? read_whole_file(config_path, nullptr) : nullptr;
+  // Read as the settings file's rewrite walks it: not through a link it
+  // would not follow.
+  uint8_t* bytes = nullptr;
+  uint64_t length = 0;
+  if (config_path) user_file_read_for_write(config_path, SIZE_MAX - 1, &bytes, &length, nullptr);
+  char* text = (char*)bytes;
   for (int row = 0; row < COMFORT_ROW_COUNT; ++row) {
     const ComfortRow& r = g_comfort_rows[row];
     int choice = comfort_value_index(row, std::getenv(r.env));
@@ -166,8 +170,14 @@ constexpr char kTempSuffix[] = ".comfort.tmp";
 int config_write(const char* path, const char* key, const char* text) {
   if (std::strlen(path) + sizeof kTempSuffix > 1200) return 0;
 
-  size_t size = 0;
-  char* file = read_whole_file(path, &size);
+  // Read as the write goes, and only the file read is rewritten.
+  UserFileSeen seen;
+  uint8_t* bytes = nullptr;
+  uint64_t length = 0;
+  const UserFileStatus read = user_file_read_for_write(path, SIZE_MAX - 1, &bytes, &length, &seen);
+  if (read != USER_FILE_OK && read != USER_FILE_SYSTEM_ERROR) return 0;
+  char* file = (char*)bytes;
+  const size_t size = (size_t)length;
   std::string setting = std::string(key) + " = " + text + "\n";
   std::string out;
   out.reserve(size + std::strlen(key) + std::strlen(text) + 256);
@@ -211,7 +221,7 @@ int config_write(const char* path, const char* key, const char* text) {
   options.temp_suffix = kTempSuffix;
   // By the rules of every settings rewrite: never over a device or FIFO, a
   // link written through, the file's mode kept.
-  return user_file_write_options(path, out.data(), out.size(), &options) == USER_FILE_OK ? 1 : 0;
+  return user_file_write_seen(path, out.data(), out.size(), &options, &seen) == USER_FILE_OK ? 1 : 0;
 }
 
 }  // namespace

@@ -73,14 +73,20 @@ bool scan_file(const char* path, int depth, const ConfigScanner& s) {
     st.st_dev = 0;
     st.st_ino = 0;
   }
-  size_t size = 0;
-  char* buf = read_whole_file(path, &size);
+  // Read by the walk its rewrite takes: a link swapped in after the look
+  // above is not read through either.
+  uint8_t* bytes = nullptr;
+  uint64_t length = 0;
+  const UserFileStatus read = user_file_read_for_write(path, SIZE_MAX - 1, &bytes, &length, nullptr);
+  char* buf = (char*)bytes;
+  const size_t size = (size_t)length;
   if (!buf) {
     // A file that is there and cannot be read is not replaced by a save of
     // what was not read.
     const int err = errno;
     struct stat there;
-    if (err != ENOENT && stat(path, &there) == 0 && S_ISREG(there.st_mode)) user_file_refuse(path, std::strerror(err));
+    if (read == USER_FILE_SYSTEM_ERROR && err != ENOENT && stat(path, &there) == 0 && S_ISREG(there.st_mode))
+      user_file_refuse(path, std::strerror(err));
     return false;
   }
   // Read as nothing, it would be rewritten as nothing but the changes.

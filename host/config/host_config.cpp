@@ -1868,10 +1868,8 @@ void host_config_save(const char* path) {
   uint8_t* bytes = nullptr;
   uint64_t read_length = 0;
   const UserFileStatus read = user_file_read_for_write(file, SIZE_MAX - 1, &bytes, &read_length, &seen);
-  char* old = read == USER_FILE_OK ? (char*)std::realloc(bytes, (size_t)read_length + 1) : nullptr;
-  if (!old) std::free(bytes);
-  size_t size = old ? (size_t)read_length : 0;
-  if (old) old[size] = 0;
+  char* old = (char*)bytes;
+  const size_t size = (size_t)read_length;
   if (!g_baseline.file.empty() && absolute_file(file) == g_baseline.file) {
     const std::vector<std::string> moved = moved_rows(old, size);
     for (ConfigRow& r : rows)
@@ -1945,7 +1943,7 @@ void host_config_save(const char* path) {
     return;
   }
   const bool refused_read = read != USER_FILE_OK && read != USER_FILE_SYSTEM_ERROR;
-  const UserFileStatus status = refused_read ? read : user_file_write_seen(file, out.data(), out.size(), &seen);
+  const UserFileStatus status = refused_read ? read : user_file_write_seen(file, out.data(), out.size(), nullptr, &seen);
   if (status != USER_FILE_OK) {
     // A device, FIFO or folder in the file's place was named when the start
     // could not read it; any other lost change reaches the terminal too,

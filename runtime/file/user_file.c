@@ -222,7 +222,7 @@ static UserFileStatus read_whole(int fd, uint64_t limit, uint8_t** bytes, uint64
   else if ((uint64_t)st.st_size > limit || (uint64_t)st.st_size >= SIZE_MAX / 2) err = EFBIG;
   else if (!(buf = (uint8_t*)malloc(room = (size_t)st.st_size + 1))) err = ENOMEM;
   while (!err) {
-    if (used == room) {
+    if (used + 1 == room) {
       /* Grown meanwhile: taken as far as the limit allows. */
       uint8_t* more = room > limit ? NULL : (uint8_t*)realloc(buf, room * 2);
       if (!more) {
@@ -232,13 +232,15 @@ static UserFileStatus read_whole(int fd, uint64_t limit, uint8_t** bytes, uint64
       buf = more;
       room *= 2;
     }
-    const ssize_t n = read(fd, buf + used, room - used);
+    /* One byte is always left for the NUL after the text. */
+    const ssize_t n = read(fd, buf + used, room - used - 1);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) err = errno;
     else if (n == 0) break;
     else used += (size_t)n;
   }
   close(fd);
+  if (!err) buf[used] = 0;
   if (err) {
     free(buf);
     errno = err;
@@ -313,8 +315,9 @@ UserFileStatus user_file_write(const char* path, const void* data, uint64_t leng
 static UserFileStatus write_file(const char* path, const void* data, uint64_t length,
                                  const AtomicFileOptions* options, const UserFileSeen* seen);
 
-UserFileStatus user_file_write_seen(const char* path, const void* data, uint64_t length, const UserFileSeen* seen) {
-  return write_file(path, data, length, NULL, seen);
+UserFileStatus user_file_write_seen(const char* path, const void* data, uint64_t length,
+                                    const AtomicFileOptions* options, const UserFileSeen* seen) {
+  return write_file(path, data, length, options, seen);
 }
 
 UserFileStatus user_file_write_options(const char* path, const void* data, uint64_t length,

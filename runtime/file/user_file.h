@@ -77,7 +77,7 @@ typedef struct UserFileSeen {
 /* Reads path whole, at most limit bytes, for a rewrite of it: walked as the
  * write walks it and opened without following any link, so a link swapped
  * in after the walk is not read through either. On USER_FILE_OK *bytes
- * (malloc'd, never null; free it) and *length. A missing file is
+ * (malloc'd, never null, a NUL after the text; free it) and *length. A missing file is
  * USER_FILE_SYSTEM_ERROR with errno ENOENT; a link the write would not
  * follow is its refusal. seen records what was read. */
 UserFileStatus user_file_read_for_write(const char* path, uint64_t limit, uint8_t** bytes, uint64_t* length,
@@ -85,10 +85,11 @@ UserFileStatus user_file_read_for_write(const char* path, uint64_t limit, uint8_
 
 /* Writes the whole text to path by the rules above. */
 UserFileStatus user_file_write(const char* path, const void* data, uint64_t length);
-/* The same, refused as USER_FILE_REPLACED when path no longer names what
- * seen recorded (a text read from one file is never written into another
- * swapped in its place). */
-UserFileStatus user_file_write_seen(const char* path, const void* data, uint64_t length, const UserFileSeen* seen);
+/* The same (options may be null), refused as USER_FILE_REPLACED when path
+ * no longer names what seen recorded (a text read from one file is never
+ * written into another swapped in its place). */
+UserFileStatus user_file_write_seen(const char* path, const void* data, uint64_t length,
+                                    const AtomicFileOptions* options, const UserFileSeen* seen);
 /* The same with the atomic writer's options (a temporary name others know,
  * the flags); their permissions give way to the file's own mode. */
 UserFileStatus user_file_write_options(const char* path, const void* data, uint64_t length,

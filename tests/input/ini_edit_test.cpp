@@ -1,3 +1,7 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <string>
 
 #include "host/base/write_failure.h"
@@ -137,6 +141,33 @@ TEST_F(IniEdit, AUtf16FileIsLeftAsItIsAndTheReasonTold) {
     EXPECT_EQ(write_failure_last(), line);
     EXPECT_EQ(read(path(c.name)), c.bytes);
   }
+}
+
+// In a folder open to every user (as /tmp), a link another user made to a
+// file of this user's is neither read nor written through by the settings
+// reader and the one-key rewrite, whatever the kernel's protected-links
+// setting; the user's own link there is.
+TEST_F(IniEdit, AnotherUsersLinkInASharedFolderIsNeitherReadNorWrittenThrough) {
+  if (geteuid() != 0) GTEST_SKIP() << "a link of another user's needs root";
+  const std::string shared = path("shared");
+  ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
+  ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+  write(path("notes"), "[KeyMap]\nprivate\n");
+  ASSERT_EQ(symlink(path("notes").c_str(), (shared + "/theirs.ini").c_str()), 0);
+  ASSERT_EQ(lchown((shared + "/theirs.ini").c_str(), 65534, 65534), 0);
+  ASSERT_EQ(symlink(path("notes").c_str(), (shared + "/mine.ini").c_str()), 0);
+  size_t n = 7;
+  EXPECT_EQ(read_text_file((shared + "/theirs.ini").c_str(), &n), nullptr);
+  testing::internal::CaptureStderr();
+  ini_set_key((shared + "/theirs.ini").c_str(), "KeyMap", "Fullscreen", "F5");
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("a link another user made in a folder other users can write"), std::string::npos) << err;
+  EXPECT_EQ(read(path("notes")), "[KeyMap]\nprivate\n");
+  char* text = read_text_file((shared + "/mine.ini").c_str(), &n);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(std::string(text, n), "[KeyMap]\nprivate\n");
+  free(text);
+  write_failure_clear();
 }
 
 TEST(IniEditHelpers, LineTests) {

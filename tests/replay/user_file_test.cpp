@@ -90,12 +90,15 @@ TEST_F(UserFile, ARewriteGoesOnlyToTheFileItsTextWasReadFrom) {
     uint8_t* bytes = nullptr;
     uint64_t length = 0;
     const UserFileStatus s = user_file_read_for_write(p.c_str(), 1 << 20, &bytes, &length, seen);
-    if (s == USER_FILE_OK) text->assign((const char*)bytes, (size_t)length);
+    if (s == USER_FILE_OK) {
+      text->assign((const char*)bytes, (size_t)length);
+      EXPECT_EQ(bytes[length], 0) << "the text ends in a NUL";
+    }
     free(bytes);
     return s;
   };
   auto write_seen = [](const std::string& p, const std::string& text, const UserFileSeen& seen) {
-    return user_file_write_seen(p.c_str(), text.data(), text.size(), &seen);
+    return user_file_write_seen(p.c_str(), text.data(), text.size(), nullptr, &seen);
   };
   std::string text;
   UserFileSeen seen;
