@@ -2,6 +2,7 @@
 // screenshots) and the white flash that follows a screenshot. All of them
 // run after the picture is drawn and before the swap.
 #include <errno.h>
+#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -21,6 +22,21 @@ bool real_local_time(struct tm* out) {
 }
 bool (*g_local_time)(struct tm*) = real_local_time;
 GlCaptureSink g_capture = {};
+void (*g_screenshot_notice)(const char* line) = nullptr;
+
+// A screenshot's outcome on the terminal, and to the window through the
+// notice (the line without its end).
+__attribute__((format(printf, 2, 3))) void screenshot_say(FILE* to, const char* fmt, ...) {
+  char line[512];
+  va_list args;
+  va_start(args, fmt);
+  vsnprintf(line, sizeof line, fmt, args);
+  va_end(args);
+  fputs(line, to);
+  fflush(to);
+  if (char* end = strchr(line, '\n')) *end = 0;
+  if (g_screenshot_notice) g_screenshot_notice(line);
+}
 
 // BGRA bytes, bottom row first.
 bool read_window(uint8_t* out, int32_t width, int32_t height) {
@@ -52,6 +68,8 @@ FILE* open_new_screenshot(const struct tm& t, char* path, size_t size) {
 extern "C" void gl_set_capture_sink(const GlCaptureSink* sink) {
   g_capture = sink && sink->frame_wanted && sink->size && sink->write_png ? *sink : GlCaptureSink{};
 }
+
+extern "C" void gl_set_screenshot_notice(void (*notice)(const char* line)) { g_screenshot_notice = notice; }
 
 extern "C" void gl_presenter_local_time_set(bool (*local_time)(struct tm*)) {
   g_local_time = local_time ? local_time : real_local_time;
@@ -108,10 +126,10 @@ void gl_presenter_screenshot_step(int32_t width, int32_t height) {
   if (!f) {
     const int err = errno;
     if (folder_err)
-      fprintf(stderr, "Screenshot: couldn't open '%s' for writing (the folder screenshots could not be made: %s)\n",
+      screenshot_say(stderr, "Screenshot: couldn't open '%s' for writing (the folder screenshots could not be made: %s)\n",
               path, strerror(folder_err));
     else
-      fprintf(stderr, "Screenshot: couldn't open '%s' for writing (%s)\n", path, strerror(err));
+      screenshot_say(stderr, "Screenshot: couldn't open '%s' for writing (%s)\n", path, strerror(err));
     free(pixels);
     return;
   }
@@ -126,11 +144,10 @@ void gl_presenter_screenshot_step(int32_t width, int32_t height) {
   free(pixels);
   if (!ok) {
     remove(path);
-    fprintf(stderr, "Screenshot: couldn't write '%s' (%s)\n", path, strerror(err));
+    screenshot_say(stderr, "Screenshot: couldn't write '%s' (%s)\n", path, strerror(err));
     return;
   }
-  printf("Screenshot saved: %s\n", path);
-  fflush(stdout);
+  screenshot_say(stdout, "Screenshot saved: %s\n", path);
   g_gl.flash_start = gl_now_seconds();
 }
 

@@ -13,6 +13,7 @@
 #include "host/config/player_sources.h"
 #include "host/loop/main_loop.h"
 #include "host/ui/modal.h"
+#include "host/ui/player_message.h"
 #include "host/video/output_sdl_renderer.h"
 #include "host/video/present.h"
 #include "replay/runahead.h"
@@ -229,8 +230,10 @@ void screenshot_request(void) {
   const double now = now_seconds();
   if (g_last_screenshot >= 0 && now - g_last_screenshot < 0.5) {
     // Beside the "Screenshot saved" lines, so a count of them adds up.
-    printf("Screenshot skipped: one was requested less than half a second ago\n");
+    const char* line = "Screenshot skipped: one was requested less than half a second ago";
+    printf("%s\n", line);
     fflush(stdout);
+    player_message_show(line, 4000);
     return;
   }
   g_last_screenshot = now;
@@ -239,7 +242,9 @@ void screenshot_request(void) {
     return;
   }
   // Renderer decides the presenter whenever it is set, over OutputMethod.
-  fprintf(stderr, "Screenshots require Renderer = opengl in config.ini's [Graphics] (shaders share the same limitation).\n");
+  const char* line = "Screenshots require Renderer = opengl in config.ini's [Graphics] (shaders share the same limitation).";
+  fprintf(stderr, "%s\n", line);
+  player_message_show(line, 8000);
 }
 
 void host_exit_request(void) {

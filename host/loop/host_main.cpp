@@ -45,6 +45,7 @@
 #include "host/loop/present_timing.h"
 #include "host/base/rom_id.h"
 #include "host/launcher/bridge.h"
+#include "host/ui/player_message.h"
 #include "launcher/launcher_outcome.h"
 #include "launcher/shell/entry.h"
 #include "launcher/shell/window.h"
@@ -106,6 +107,9 @@ void gl_apply_settings() {
   gl_output_make_current();
 }
 
+// A screenshot written or not is said on the message line as well.
+void screenshot_notice(const char* line) { player_message_show(line, 4000); }
+
 void use_opengl_presenter() {
   gl_output_install(&g_output_ops);
   g_output_ops.init = gl_init_with_settings;
@@ -113,6 +117,7 @@ void use_opengl_presenter() {
   g_output_ops.present = gl_present_with_settings;
   g_output_ops.apply_settings = gl_apply_settings;
   gl_set_capture_sink(&kCaptureSink);
+  gl_set_screenshot_notice(screenshot_notice);
   capture_read_back_hook_set(gl_request_capture_frame);
   telemetry_gl_source_set(gl_query_info, gl_shader_preset_loaded);
   telemetry_gl_frame_source_set(gl_read_hd_gpu_stats);

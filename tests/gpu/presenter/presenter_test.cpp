@@ -439,13 +439,19 @@ TEST_F(Presenter, ScreenshotsOfOneSecondKeepEveryShot) {
   EXPECT_EQ(files, names.size());
 }
 
+std::vector<std::string> g_noticed;
+void note_screenshot(const char* line) { g_noticed.push_back(line); }
+
+// What the terminal says of a shot, written or not, goes to the notice too.
 TEST_F(Presenter, ScreenshotWithoutLocalTimeOrFolder) {
   open(256, 224);
+  g_noticed.clear();
+  gl_set_screenshot_notice(note_screenshot);
   gl_presenter_local_time_set(no_time);
   gl_request_screenshot();
   testing::internal::CaptureStdout();
   present_pattern();
-  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Screenshot saved: screenshots/screenshot_19000100_000000.bmp\n");
   EXPECT_TRUE(exists(path("screenshots/screenshot_19000100_000000.bmp")));
 
   // "screenshots" as a regular file: the message and no flash.
@@ -459,6 +465,11 @@ TEST_F(Presenter, ScreenshotWithoutLocalTimeOrFolder) {
   EXPECT_NE(err.find("Screenshot: couldn't open 'screenshots/screenshot_19000100_000000.bmp' for writing (Not a directory)\n"),
             std::string::npos)
       << err;
+  gl_set_screenshot_notice(nullptr);
+  const std::vector<std::string> noticed = {
+      "Screenshot saved: screenshots/screenshot_19000100_000000.bmp",
+      "Screenshot: couldn't open 'screenshots/screenshot_19000100_000000.bmp' for writing (Not a directory)"};
+  EXPECT_EQ(g_noticed, noticed);
   EXPECT_TRUE(gl_test_same_picture(g_swapped, nearest(256, 224, 0, 0, 256, 224), 256, 224, "no_flash"));
 }
 

@@ -91,6 +91,43 @@ TEST_F(StateMessage, WhatTheTerminalSaysOfAStateTheWindowSaysToo) {
   }
 }
 
+// A screenshot written, and one refused, is said on the message line as on
+// the terminal: the last shot shows the line the one before it brought.
+TEST_F(StateMessage, AScreenshotWrittenOrSkippedIsSaidInTheWindow) {
+  struct Case {
+    const char* what;
+    const char* script;
+    const char* line;  // the terminal's line the last shot shows
+  } const cases[] = {
+      {"written", "wait 5\nscreenshot\nwait 40\nscreenshot\nwait 2\nquit\n", "Screenshot saved: "},
+      {"skipped", "wait 5\nscreenshot\nwait 1\nscreenshot\nwait 40\nscreenshot\nwait 2\nquit\n",
+       "Screenshot skipped: "},
+  };
+  for (const Program& p : kPrograms) {
+    int n = 0;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(p.exe) + ": " + c.what);
+      const std::string work = path(fs::path(p.exe).filename().string() + "-shot" + std::to_string(n++));
+      fs::create_directories(work);
+      std::string ini = std::string(entry_test_config()) + "[Graphics]\nOutputMethod = OpenGL\n";
+      ini.replace(ini.find("WindowScale = 2\n"), 16, "WindowScale = 1\n");
+      write(work + "/w.ini", ini);
+      write(work + "/a.sfc", read(BATTERY_COUNT_IMAGE));
+      write(work + "/s.txt", c.script);
+      const ChildResult r = run_child(p.exe, {"--config", "w.ini", "--script", "s.txt", "a.sfc"}, work,
+                                      {{"SDL_VIDEODRIVER", "offscreen"}, {"QUILLON_NO_LAUNCHER", "1"}, {"VHLW_LAYERS", "0"}});
+      EXPECT_EQ(r.status, 0) << r.out << r.err;
+      const std::string want = line_of(r.out, c.line);
+      ASSERT_FALSE(want.empty()) << r.out;
+      std::vector<std::string> shots;
+      for (const auto& e : fs::directory_iterator(work + "/screenshots")) shots.push_back(e.path().string());
+      ASSERT_EQ(shots.size(), 2u) << r.out;
+      std::sort(shots.begin(), shots.end());
+      EXPECT_EQ(blankless(screenshot_message_line(read(shots.back()))), blankless(want)) << r.out;
+    }
+  }
+}
+
 }  // namespace
 
 namespace {
