@@ -10,6 +10,7 @@
 #include "host/base/overlay.h"
 #include "host/base/utf8_text.h"
 #include "host/ui/hud.h"
+#include "host/ui/player_message.h"
 #include "host/ui/save_menu_state.h"
 #include "launcher/record/netplay.h"
 
@@ -303,6 +304,13 @@ extern "C" bool state_menu_open(uint32_t ports) {
   if (m.selected >= m.slot_count) select_slot(0);
   m.status[0] = 0;
   if (session) status_set("PAUSING EVERY PEER ON ONE FRAME...");
+  // A message still on the message line goes on on the status line, in the
+  // letters the menu gives it there: a box would sit on the menu's title
+  // bar in the canvas's letters, too small in a small window.
+  if (!session && toast_visible()) {
+    player_message_show(hud_toast_text(), 0);
+    toast_hide();
+  }
   m.thumbs_loaded = false;
   m.nav_dir = 0;
   m.nav_next = 0;
