@@ -65,8 +65,9 @@ typedef struct GlCaptureSink {
 } GlCaptureSink;
 void gl_set_capture_sink(const GlCaptureSink* sink);
 /* Where a screenshot's line ("Screenshot saved: ...", or why none was
- * written) goes besides the terminal (null: nowhere). */
-void gl_set_screenshot_notice(void (*notice)(const char* line));
+ * written) goes besides the terminal, and whether the file was written
+ * (null: nowhere). */
+void gl_set_screenshot_notice(void (*notice)(const char* line, bool written));
 
 typedef void (*GlViewportHook)(int32_t native_width, int32_t native_height, int32_t drawable_width,
                                int32_t drawable_height, int32_t rect[4]);

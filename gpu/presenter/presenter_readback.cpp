@@ -23,11 +23,11 @@ bool real_local_time(struct tm* out) {
 }
 bool (*g_local_time)(struct tm*) = real_local_time;
 GlCaptureSink g_capture = {};
-void (*g_screenshot_notice)(const char* line) = nullptr;
+void (*g_screenshot_notice)(const char* line, bool written) = nullptr;
 
 // A screenshot's outcome on the terminal, and to the window through the
 // notice (the line without its end).
-__attribute__((format(printf, 2, 3))) void screenshot_say(FILE* to, const char* fmt, ...) {
+__attribute__((format(printf, 3, 4))) void screenshot_say(FILE* to, bool written, const char* fmt, ...) {
   char line[512];
   va_list args;
   va_start(args, fmt);
@@ -36,7 +36,7 @@ __attribute__((format(printf, 2, 3))) void screenshot_say(FILE* to, const char* 
   fputs(line, to);
   fflush(to);
   if (char* end = strchr(line, '\n')) *end = 0;
-  if (g_screenshot_notice) g_screenshot_notice(line);
+  if (g_screenshot_notice) g_screenshot_notice(line, written);
 }
 
 // BGRA bytes, bottom row first.
@@ -70,7 +70,7 @@ extern "C" void gl_set_capture_sink(const GlCaptureSink* sink) {
   g_capture = sink && sink->frame_wanted && sink->size && sink->write_png ? *sink : GlCaptureSink{};
 }
 
-extern "C" void gl_set_screenshot_notice(void (*notice)(const char* line)) { g_screenshot_notice = notice; }
+extern "C" void gl_set_screenshot_notice(void (*notice)(const char* line, bool written)) { g_screenshot_notice = notice; }
 
 extern "C" void gl_presenter_local_time_set(bool (*local_time)(struct tm*)) {
   g_local_time = local_time ? local_time : real_local_time;
@@ -128,12 +128,13 @@ void gl_presenter_screenshot_step(int32_t width, int32_t height) {
     const int err = errno;
     // A run that keeps nothing names the start's reason, not the folder.
     if (!user_files_kept())
-      screenshot_say(stderr, "Screenshot: couldn't open '%s' for writing (%s)\n", path, user_folder_problem());
+      screenshot_say(stderr, false, "Screenshot: couldn't open '%s' for writing (%s)\n", path, user_folder_problem());
     else if (folder_err)
-      screenshot_say(stderr, "Screenshot: couldn't open '%s' for writing (the folder screenshots could not be made: %s)\n",
-              path, strerror(folder_err));
+      screenshot_say(stderr, false,
+                     "Screenshot: couldn't open '%s' for writing (the folder screenshots could not be made: %s)\n", path,
+                     strerror(folder_err));
     else
-      screenshot_say(stderr, "Screenshot: couldn't open '%s' for writing (%s)\n", path, strerror(err));
+      screenshot_say(stderr, false, "Screenshot: couldn't open '%s' for writing (%s)\n", path, strerror(err));
     free(pixels);
     return;
   }
@@ -148,10 +149,10 @@ void gl_presenter_screenshot_step(int32_t width, int32_t height) {
   free(pixels);
   if (!ok) {
     remove(path);
-    screenshot_say(stderr, "Screenshot: couldn't write '%s' (%s)\n", path, strerror(err));
+    screenshot_say(stderr, false, "Screenshot: couldn't write '%s' (%s)\n", path, strerror(err));
     return;
   }
-  screenshot_say(stdout, "Screenshot saved: %s\n", path);
+  screenshot_say(stdout, true, "Screenshot saved: %s\n", path);
   g_gl.flash_start = gl_now_seconds();
 }
 

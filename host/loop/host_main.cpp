@@ -111,8 +111,13 @@ void gl_apply_settings() {
   gl_output_make_current();
 }
 
-// A screenshot written or not is said on the message line as well.
-void screenshot_notice(const char* line) { player_message_show(line, 4000); }
+// A screenshot written or not is said on the message line as well; one not
+// written while a script runs fails the run, as a lost capture frame does.
+bool g_script_shot_lost = false;
+void screenshot_notice(const char* line, bool written) {
+  player_message_show(line, 4000);
+  if (!written && script_active()) g_script_shot_lost = true;
+}
 
 void use_opengl_presenter() {
   gl_output_install(&g_output_ops);
@@ -474,7 +479,7 @@ int shutdown_sequence(const GameDescriptor* d) {
     host_log("in-game launcher: restarted");
   }
   // 13. A lost battery save is a failed run, whatever else went well.
-  if (g_host.script_failed || capture_failed()) return 3;
+  if (g_host.script_failed || g_script_shot_lost || capture_failed()) return 3;
   if (g_host.selftest_failed) return 4;
   if (!battery_saved) return 1;
   return 0;

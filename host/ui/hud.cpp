@@ -280,6 +280,13 @@ extern "C" void hud_show_volume(int volume) {
   h.volume_deadline = g_clock() + 1500;
 }
 
+extern "C" void toast_hide(void) {
+  Hud& h = g_hud;
+  if (!h.toast_shown) return;
+  h.toast_shown = false;
+  h.box_redraw = true;
+}
+
 extern "C" bool toast_visible(void) {
   Hud& h = g_hud;
   if (!h.toast_shown) return false;

@@ -43,6 +43,8 @@ void toast_slot_empty(int slot);
 void hud_show_volume(int volume);
 
 bool toast_visible(void);
+/* Takes a shown toast away at once. */
+void toast_hide(void);
 bool volume_bar_visible(void);
 const uint32_t* hud_box_canvas(int32_t* width, int32_t* height);
 const uint32_t* volume_bar_canvas(int32_t* width, int32_t* height);

@@ -11,6 +11,7 @@
 #include "host/base/utf8_text.h"
 #include "host/config/keybinds.h"
 #include "host/ui/hud.h"
+#include "host/ui/player_message.h"
 #include "host/ui/save_menu_state.h"
 #include "launcher/record/netplay.h"
 
@@ -263,25 +264,30 @@ void draw_row(int k, int slot) {
 
 // The status line keeps the whole message (a refusal's reason may be long):
 // wrapped at spaces, its last line at the bottom and the lines before it
-// over what stands above, on the bar's colour.
+// over what stands above, on the bar's colour; larger letters cover the
+// lines they reach.
+int32_t g_status_scale = 1;
 void draw_status(const char* status) {
-  constexpr size_t kColumns = (512 - 2 * 20) / 8;
+  const int32_t scale = g_status_scale;
+  const size_t columns = (size_t)(512 - 2 * 20) / (8 * (size_t)scale);
+  constexpr size_t kMostColumns = (512 - 2 * 20) / 8, kFewestColumns = kMostColumns / 4;
   // Two lines in a row always take more than a line's bytes.
-  constexpr int kMaxLines = 2 * sizeof(StateMenuData::status) / kColumns + 1;
-  char lines[kMaxLines][kColumns + 1];
+  constexpr int kMaxLines = 2 * sizeof(StateMenuData::status) / kFewestColumns + 1;
+  char lines[kMaxLines][kMostColumns + 1];
   int count = 0;
   for (const char* p = status; *p && count < kMaxLines;) {
     while (*p == ' ') p++;
     size_t shown = 0;
-    const size_t n = utf8_wrap_line(p, kColumns, &shown);
+    const size_t n = utf8_wrap_line(p, columns, &shown);
     if (shown) {
       memcpy(lines[count], p, shown);
       lines[count++][shown] = 0;
     }
     p += n;
   }
-  if (count > 1) rect(0, 436 - 14 * (count - 1) - 4, 512, 14 * (count - 1) + 4, 0xFF171B25u);
-  for (int i = 0; i < count; i++) text(20, 436 - 14 * (count - 1 - i), lines[i], 0xFFFFD24Du);
+  const int32_t pitch = scale == 1 ? 14 : 9 * scale, last = H - 4 - 8 * scale, top = last - pitch * (count - 1);
+  if (count > 1 || scale > 1) rect(0, top - 4, 512, H - (top - 4), 0xFF171B25u);
+  for (int i = 0; i < count; i++) text(20, top + pitch * i, lines[i], 0xFFFFD24Du, scale);
 }
 
 void draw_menu() {
@@ -326,6 +332,13 @@ extern "C" bool state_menu_open(uint32_t ports) {
   if (m.selected >= m.slot_count) select_slot(0);
   m.status[0] = 0;
   if (session) status_set("PAUSING EVERY PEER ON ONE FRAME...");
+  // A message still on the message line goes on on the status line, in the
+  // letters the menu gives it there: a box would sit on the menu's title
+  // bar in the canvas's letters, too small in a small window.
+  if (!session && toast_visible()) {
+    player_message_show(hud_toast_text(), 0);
+    toast_hide();
+  }
   m.thumbs_loaded = false;
   m.nav_dir = 0;
   m.nav_next = 0;
@@ -429,6 +442,12 @@ extern "C" void state_menu_select(int slot) {
 extern "C" int state_menu_selected(void) { return M().selected; }
 extern "C" void state_menu_status_set(const char* t) { status_set(t); }
 extern "C" const char* state_menu_status(void) { return M().status; }
+extern "C" void state_menu_status_scale_set(int32_t scale) {
+  scale = scale < 1 ? 1 : scale > 4 ? 4 : scale;
+  if (scale == g_status_scale) return;
+  g_status_scale = scale;
+  M().redraw = true;
+}
 void state_menu_slot_path(int slot, char* buffer, size_t size) {
   if (!buffer || size == 0) return;
   buffer[0] = 0;

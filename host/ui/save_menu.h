@@ -39,6 +39,10 @@ void state_menu_select(int slot); /* 0-11 */
 int state_menu_selected(void);
 void state_menu_status_set(const char* text);
 const char* state_menu_status(void);
+/* Canvas pixels a letter's pixel of the status line takes (1..4; 1 at the
+ * start): where the window shows the canvas smaller than its size, the
+ * line the player must read stays legible. */
+void state_menu_status_scale_set(int32_t scale);
 
 /* Where thumbnails come from at save time (picture_snapshot's form). */
 typedef bool (*ThumbnailSourceFn)(uint32_t* destination, size_t capacity, int32_t* width, int32_t* height);

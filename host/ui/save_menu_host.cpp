@@ -1,6 +1,7 @@
 #include "host/ui/save_menu_host.h"
 
 #include <SDL3/SDL.h>
+#include <math.h>
 
 #include "host/base/game_descriptor.h"
 #include "host/loop/commands.h"
@@ -8,6 +9,7 @@
 #include "host/ui/modal.h"
 #include "host/video/present.h"
 #include "host/ui/save_menu.h"
+#include "host/video/output_method.h"
 
 namespace {
 
@@ -51,7 +53,17 @@ void gesture(uint32_t word) {
   if (gesture_opens()) state_menu_gesture(word);
 }
 
+// The status line's letters as large as the window needs to show them
+// whole: the window fits the canvas at its own scale.
+void status_scale_for_window() {
+  int32_t dw = 0, dh = 0;
+  if (!g_output_ops.drawable_size || !g_output_ops.drawable_size(&dw, &dh) || dw <= 0 || dh <= 0) return;
+  const double shown = fmin((double)dw / STATE_MENU_WIDTH, (double)dh / STATE_MENU_HEIGHT);
+  state_menu_status_scale_set(shown >= 1.0 ? 1 : (int32_t)ceil(1.0 / shown - 1e-9));
+}
+
 bool menu_picture(ModalOverlay* out) {
+  status_scale_for_window();
   int32_t w = 0, h = 0;
   const uint32_t* px = state_menu_canvas(&w, &h);
   if (!px) return false;

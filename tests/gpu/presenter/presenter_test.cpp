@@ -440,7 +440,7 @@ TEST_F(Presenter, ScreenshotsOfOneSecondKeepEveryShot) {
 }
 
 std::vector<std::string> g_noticed;
-void note_screenshot(const char* line) { g_noticed.push_back(line); }
+void note_screenshot(const char* line, bool written) { g_noticed.push_back((written ? "+" : "-") + std::string(line)); }
 
 // What the terminal says of a shot, written or not, goes to the notice too.
 TEST_F(Presenter, ScreenshotWithoutLocalTimeOrFolder) {
@@ -467,8 +467,8 @@ TEST_F(Presenter, ScreenshotWithoutLocalTimeOrFolder) {
       << err;
   gl_set_screenshot_notice(nullptr);
   const std::vector<std::string> noticed = {
-      "Screenshot saved: screenshots/screenshot_19000100_000000.bmp",
-      "Screenshot: couldn't open 'screenshots/screenshot_19000100_000000.bmp' for writing (Not a directory)"};
+      "+Screenshot saved: screenshots/screenshot_19000100_000000.bmp",
+      "-Screenshot: couldn't open 'screenshots/screenshot_19000100_000000.bmp' for writing (Not a directory)"};
   EXPECT_EQ(g_noticed, noticed);
   EXPECT_TRUE(gl_test_same_picture(g_swapped, nearest(256, 224, 0, 0, 256, 224), 256, 224, "no_flash"));
 }

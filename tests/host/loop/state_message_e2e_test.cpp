@@ -158,4 +158,24 @@ TEST_F(ScriptExit, AScreenshotRightBeforeQuitIsWritten) {
   }
 }
 
+// A screenshot the script asks for that cannot be written fails the run
+// (status 3) with the reason on the terminal, in both programs.
+TEST_F(ScriptExit, AScreenshotThatCannotBeWrittenFailsTheRun) {
+  for (const Program& p : kPrograms) {
+    SCOPED_TRACE(p.exe);
+    const std::string work = path(fs::path(p.exe).filename().string() + "-lost");
+    fs::create_directories(work);
+    std::string ini = std::string(entry_test_config()) + "[Graphics]\nOutputMethod = OpenGL\n";
+    write(work + "/w.ini", ini);
+    write(work + "/a.sfc", read(BATTERY_COUNT_IMAGE));
+    write(work + "/screenshots", "not a folder");
+    write(work + "/s.txt", "wait 5\nscreenshot\nwait 5\nquit\n");
+    const ChildResult r = run_child(p.exe, {"--config", "w.ini", "--script", "s.txt", "a.sfc"}, work,
+                                    {{"SDL_VIDEODRIVER", "offscreen"}, {"QUILLON_NO_LAUNCHER", "1"}, {"VHLW_LAYERS", "0"}});
+    EXPECT_EQ(r.status, 3) << r.out << r.err;
+    EXPECT_NE(r.err.find("Screenshot: couldn't open 'screenshots/"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("(Not a directory)"), std::string::npos) << r.err;
+  }
+}
+
 }  // namespace

@@ -17,6 +17,7 @@
 #include "host/base/overlay.h"
 #include "tests/gpu/gl_fixture.h"
 #include "tests/host/loop/entry_test_util.h"
+#include "tests/host/ui/hud_reader.h"
 
 namespace {
 
@@ -192,6 +193,44 @@ TEST_F(SaveMenuE2E, DuringASessionTheHostControlsTwelveSlotsAndAsksThePeers) {
   expect_in_order(r.err, {"[session] pause\n", "[session] share 1\n", "[session] share 2\n", "[session] save 2\n",
                           "[session] resume\n", "save-state browser CLOSED"});
   EXPECT_EQ(r.out.find("*** Saving slot"), std::string::npos) << r.out;
+}
+
+// At window scale 1 the window shows the canvas at half its size: a save
+// the console refuses says its whole reason on the status line in letters
+// the window shows whole, inside the window, as the terminal says it.
+TEST_F(SaveMenuE2E, ARefusedSaveSaysItsReasonWholeAtWindowScaleOne) {
+  std::string ini = read(path("t.ini"));
+  ini.replace(ini.find("WindowScale = 3\n"), 16, "WindowScale = 1\n");
+  write(path("t.ini"), ini);
+  write(path("saves"), "not a folder");
+  const ChildResult r = run(SAVE_MENU_E2E_HOST, "40");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const size_t at = r.out.find("Unable to save state to ");
+  ASSERT_NE(at, std::string::npos) << r.out;
+  std::string said = r.out.substr(at, r.out.find('\n', at) - at);
+  // Upper case, and the menu font has no letter past "Z" ("_" is drawn as "?").
+  for (char& c : said) c = c > 'Z' && (c < 'a' || c > 'z') ? '?' : (char)toupper((unsigned char)c);
+
+  const Shot saved = shot("menu_saved");
+  ASSERT_GT(saved.vw, 0);
+  ASSERT_LT(saved.vh, kCanvasH) << "the window shows the canvas at its size";
+  // The status line's letters, two canvas pixels a letter's pixel, rows 18
+  // pixels apart, the last row 4 pixels above the canvas's bottom.
+  const auto ink = [&](int x, int y) {
+    if (x < 0 || y < 0 || x >= kCanvasW || y >= kCanvasH) return -1;
+    // The centre of the letter's pixel at (x, y).
+    const uint32_t c = saved.at(saved.vx + (int)((x + 1.0) * saved.vw / kCanvasW),
+                                saved.vy + (int)((y + 1.0) * saved.vh / kCanvasH));
+    return c == kStatus ? 1 : c == kBarBg ? 0 : -1;
+  };
+  std::vector<std::string> rows;
+  for (int top = kCanvasH - 4 - 16; top >= 0 && rows.empty(); top -= 18) {
+    const std::vector<std::string> read = hud_read_box(kCanvasW, kCanvasH, 20, top, 2, 2, ink);
+    const int below = (kCanvasH - 4 - 16 - top) / 18 + 1;  // the rows from here to the last
+    if ((int)read.size() == below && (top < 18 || hud_read_box(kCanvasW, kCanvasH, 20, top - 18, 2, 2, ink).empty()))
+      rows = read;
+  }
+  EXPECT_EQ(hud_joined(rows), said) << r.out;
 }
 
 }  // namespace

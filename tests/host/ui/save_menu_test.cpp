@@ -213,6 +213,33 @@ TEST_F(SaveMenu, Keys) {
   EXPECT_FALSE(state_menu_is_open());
 }
 
+// A message still shown as the menu opens goes on on its status line, and
+// no box is left over the menu's title bar; the status line's letters grow
+// for a window that shows the canvas small.
+TEST_F(SaveMenu, AMessageShownAsTheMenuOpensGoesToItsStatusLine) {
+  player_message_show("Unable to save state to saves/save0.sav: File too large", 8000);
+  ASSERT_TRUE(toast_visible());
+  ASSERT_TRUE(state_menu_open(0));
+  EXPECT_STREQ(state_menu_status(), "UNABLE TO SAVE STATE TO SAVES/SAVE0.SAV: FILE TOO LARGE");
+  EXPECT_FALSE(toast_visible());
+  state_menu_status_scale_set(2);
+  const uint32_t* canvas = state_menu_canvas(nullptr, nullptr);
+  ASSERT_NE(canvas, nullptr);
+  // 29 letters a line of two canvas pixels each, the last line at the bottom.
+  const char* lines[] = {"UNABLE TO SAVE STATE TO", "SAVES/SAVE0.SAV: FILE TOO", "LARGE"};
+  for (int i = 0; i < 3; i++) {
+    const int w = 16 * (int)strlen(lines[i]), y = 448 - 4 - 16 - 18 * (2 - i);
+    std::vector<uint32_t> ref((size_t)w * 16, 0xFF171B25u);
+    overlay_draw_text(ref.data(), w, 16, 0, 0, lines[i], 0xFFFFD24Du, 2);
+    int bad = 0;
+    for (int r = 0; r < 16; r++)
+      for (int c = 0; c < w; c++) bad += canvas[(y + r) * 512 + 20 + c] != ref[(size_t)r * w + c];
+    EXPECT_EQ(bad, 0) << lines[i];
+  }
+  state_menu_status_scale_set(1);
+  state_menu_close();
+}
+
 TEST_F(SaveMenu, LoadEmptySaveThenLoad) {
   ASSERT_TRUE(state_menu_open(0));
   state_menu_key('5', false);  // slot index 4
