@@ -336,8 +336,15 @@ extern "C" const char* launcher_shown_save_path_hook(void* user, const char* ima
   working_folder_return(nullptr, 0);
   const char* save = g_save_path_of ? g_save_path_of(user, image_path) : nullptr;
   // The save the launcher shows is the one a crash while it is open names,
-  // counted as the game's start counts it (a cleared save's backup plays not).
-  if (save) crash_note_battery_on_disk(battery_save_plays(save));
+  // counted as the image's start chooses it (a cleared save's backup plays
+  // not). The image is read once per path: the hook runs at every frame.
+  static std::string image;
+  static uint32_t sram = 0;
+  if (save && nonempty(image_path) && image != image_path) {
+    image = image_path;
+    sram = (uint32_t)launcher_native_save_size_hook(nullptr, image_path);
+  }
+  if (save) crash_note_battery_on_disk(sram && nonempty(image_path) && battery_save_plays(save, sram));
   return save;
 }
 

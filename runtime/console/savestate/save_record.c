@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include "runtime/checksum/checksum.h"
+#include "runtime/console/savestate/battery_aside.h"
 #include "runtime/console/savestate/save_lock_probe.h"
 #include "runtime/console/savestate/saves.h"
 #include "runtime/file/atomic_file.h"
@@ -100,13 +101,34 @@ static long long size_of(const char* path) {
   return stat(path, &st) == 0 && S_ISREG(st.st_mode) ? (long long)st.st_size : -1;
 }
 
-bool battery_save_plays(const char* path) {
-  char tmp[SAVE_FOLDER_SIZE * 4], bak[SAVE_FOLDER_SIZE * 4];
-  if (!path || !path[0]) return false;
-  if (size_of(path) > 0) return true;
+static bool there(const char* path) {
+  struct stat st;
+  return stat(path, &st) == 0;
+}
+
+static bool other_whole_size(long long n) { return n >= 1024 && (n & (n - 1)) == 0; }
+
+/* The start's choice (battery_load) asked without acting: the ".tmp" a cut
+ * publication left is taken when whole, else the backup is copied in; a
+ * save of another SRAM size goes aside for one of this size kept aside
+ * earlier, or the whole backup; a missing save takes one kept aside unless
+ * a backup says it was cleared; any other file loads the whole backup or
+ * the bytes read. */
+bool battery_save_plays(const char* path, uint32_t sram_size) {
+  char tmp[SAVE_FOLDER_SIZE * 4], bak[SAVE_FOLDER_SIZE * 4], aside[SAVE_FOLDER_SIZE * 4];
+  if (!path || !path[0] || !sram_size) return false;
   const int t = snprintf(tmp, sizeof tmp, "%s.tmp", path), b = snprintf(bak, sizeof bak, "%s.bak", path);
   if (t < 0 || (size_t)t >= sizeof tmp || b < 0 || (size_t)b >= sizeof bak) return false;
-  struct stat st;
-  const bool cut = lstat(path, &st) == 0 || lstat(tmp, &st) == 0;
-  return cut && (size_of(tmp) > 0 || size_of(bak) > 0);
+  const long long whole = (long long)sram_size, backup = size_of(bak);
+  long long size = size_of(path);
+  bool present = there(path);
+  if (size <= 0 && !(present && size < 0)) {
+    if (size_of(tmp) == whole) return true;
+    if ((present || there(tmp)) && backup > 0) size = backup, present = true;
+  }
+  const bool kept_aside = battery_aside_newest(path, sram_size, aside, sizeof aside);
+  if (!present) return !there(bak) && kept_aside;
+  if (size == whole) return true;
+  if (other_whole_size(size)) return kept_aside || backup == whole;
+  return backup == whole || size > 0;
 }

@@ -19,11 +19,12 @@ bool save_owner_digest_known(const uint8_t digest[32]);
  * own folder beside another's saves. */
 void save_owner_own_folder(const char* folder, const uint8_t digest[32], char hex[65], char* out, size_t size);
 
-/* Whether a start would play a battery save from path: the file itself, or
- * its backup when a publication was cut (the file empty, or its ".tmp"
- * there). A file moved aside on purpose (the launcher's Clear) leaves a
- * backup that no start plays. */
-bool battery_save_plays(const char* path);
+/* Whether a start of a cartridge with sram_size bytes of battery RAM would
+ * play a save from path, decided as the start decides without changing a
+ * file: what the crash line names is what the next start plays. A file
+ * moved aside on purpose (the launcher's Clear) leaves a backup that no
+ * start plays. */
+bool battery_save_plays(const char* path, uint32_t sram_size);
 
 #ifdef __cplusplus
 }

@@ -785,5 +785,5 @@ bool battery_save_on_disk(void) {
   if (!c || !c->sramSize || !c->sram) return true;
   char path[SAVE_SLOT_PATH_SIZE];
   battery_save_path(path, sizeof path);
-  return battery_save_plays(path);
+  return battery_save_plays(path, c->sramSize);
 }

@@ -5,7 +5,7 @@ if(TARGET quillon_checksum)
   # the launcher reads too.
   add_library(quillon_save_record ${QUILLON_LIBRARY_KIND} ${CMAKE_CURRENT_LIST_DIR}/save_record.c
     ${CMAKE_CURRENT_LIST_DIR}/save_lock_probe.c ${CMAKE_CURRENT_LIST_DIR}/save_lock.c
-    ${CMAKE_CURRENT_LIST_DIR}/battery_kept.c)
+    ${CMAKE_CURRENT_LIST_DIR}/battery_kept.c ${CMAKE_CURRENT_LIST_DIR}/battery_aside.c)
   target_include_directories(quillon_save_record PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(quillon_save_record PUBLIC quillon_checksum quillon_atomic_file quillon_regular_file)
   add_library(quillon_savestate ${QUILLON_LIBRARY_KIND}
@@ -16,7 +16,6 @@ if(TARGET quillon_checksum)
     ${CMAKE_CURRENT_LIST_DIR}/save_owner.c
     ${CMAKE_CURRENT_LIST_DIR}/split_states.c
     ${CMAKE_CURRENT_LIST_DIR}/continued.c
-    ${CMAKE_CURRENT_LIST_DIR}/battery_aside.c
     ${CMAKE_CURRENT_LIST_DIR}/battery_rescue.c)
   target_include_directories(quillon_savestate PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(quillon_savestate PUBLIC quillon_save_record quillon_console quillon_checksum quillon_state

@@ -420,28 +420,47 @@ TEST_F(SavesE2E, WithNoGameChosenImportAndClearActOnNothing) {
 }
 
 // A crash while the launcher is open names the battery save only when the
-// chosen image has one: on a first run, that there was none. host-test
+// chosen image's next start plays one, as that start chooses it. host-test
 // keeps a folder per image ("saves/game"): a save only in the shared folder
 // is not that image's.
 TEST_F(SavesE2E, ACrashInTheLauncherNamesOnlyASaveThatIsThere) {
-  struct Case {
+  struct Exe {
     const char* exe;
     const char* save;   // the chosen image's battery save
     const char* other;  // a save the image does not use, or ""
   };
-  const Case cases[] = {{SAVES_E2E_HOST, kSave, ""}, {HOST_TEST_EXE, "saves/game/save.srm", kSave}};
-  for (const Case& c : cases) {
-    // A cleared save leaves only its backup, which no start plays.
-    for (const char* before : {"the first run", "an earlier save", "a cleared save"}) {
-      SCOPED_TRACE(std::string(c.exe) + ": " + before);
-      const bool saved = std::strcmp(before, "an earlier save") == 0;
-      for (const char* f : {kSave, "saves/game/save.srm", "saves/save.srm.bak", "saves/game/save.srm.bak"})
-        std::remove(path(f).c_str());
+  const Exe exes[] = {{SAVES_E2E_HOST, kSave, ""}, {HOST_TEST_EXE, "saves/game/save.srm", kSave}};
+  const std::string red = sram(0x1F, 0x00), green = sram(0xE0, 0x03);
+  const std::string other_size = red.substr(0, kSramBytes / 2), cut = red.substr(0, 100);
+  const std::string kept = "." + std::to_string(kSramBytes) + "-bytes";
+  const std::string kept_other = "." + std::to_string(kSramBytes / 2) + "-bytes";
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> files;  // suffix of the save, bytes
+    bool plays;  // the next start plays red
+  };
+  const Case cases[] = {
+      {"the first run", {}, false},
+      {"an earlier save", {{"", red}}, true},
+      {"a cleared save", {{".bak", red}}, false},
+      {"a cut .tmp of the right size", {{".tmp", red}}, true},
+      {"a cut .tmp of the right size and a backup", {{".tmp", red}, {".bak", green}}, true},
+      {"a cut .tmp of the wrong size", {{".tmp", cut}}, false},
+      {"a cut .tmp of the wrong size and a backup", {{".tmp", cut}, {".bak", red}}, true},
+      {"an empty save and a backup", {{"", ""}, {".bak", red}}, true},
+      {"a save kept aside for this size", {{kept, red}}, true},
+      {"a save kept aside for another size", {{kept_other, other_size}}, false},
+  };
+  for (const Exe& x : exes) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(x.exe) + ": " + c.what);
+      for (const std::string& f : {std::string(kSave), std::string("saves/game/save.srm")})
+        for (const std::string& suffix : {std::string(), std::string(".bak"), std::string(".tmp"), kept, kept_other})
+          std::remove(path(f + suffix).c_str());
       mkdir(path("saves").c_str(), 0700);
       mkdir(path("saves/game").c_str(), 0700);
-      if (saved) write(path(c.save), sram(0x1F, 0x00));
-      if (std::strcmp(before, "a cleared save") == 0) write(path(std::string(c.save) + ".bak"), sram(0x1F, 0x00));
-      if (c.other[0]) write(path(c.other), sram(0x1F, 0x00));
+      for (const auto& [suffix, bytes] : c.files) write(path(std::string(x.save) + suffix), bytes);
+      if (x.other[0]) write(path(x.other), red);
       const std::string err = path("crash.err");
       // The shot is taken once the Save row has been drawn.
       const std::string shot = path("open.png");
@@ -452,7 +471,7 @@ TEST_F(SavesE2E, ACrashInTheLauncherNamesOnlyASaveThatIsThere) {
       if (pid == 0) {
         child_prepare(dir_, e);
         if (!freopen(path("crash.out").c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr)) _exit(121);
-        child_exec(c.exe, args());
+        child_exec(x.exe, args());
       }
       ASSERT_GT(pid, 0);
       for (int i = 0; i < 3000 && !exists(shot); ++i) usleep(10000);
@@ -461,11 +480,16 @@ TEST_F(SavesE2E, ACrashInTheLauncherNamesOnlyASaveThatIsThere) {
       const int st = child_wait(pid, 60000);
       EXPECT_EQ(WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st), 128 + 11) << read(err);
       const std::string said = read(err);
-      EXPECT_NE(said.find(saved ? "The battery save is the one from before this run.\n"
-                                : "There was no earlier battery save, so this session's progress is lost.\n"),
+      EXPECT_NE(said.find(c.plays ? "The battery save is the one from before this run.\n"
+                                  : "There was no earlier battery save, so this session's progress is lost.\n"),
                 std::string::npos)
           << said;
-      EXPECT_EQ(exists(path(c.save)), saved);
+      for (const auto& [suffix, bytes] : c.files) EXPECT_EQ(read(path(std::string(x.save) + suffix)), bytes) << suffix;
+      // What the line named is what the start then plays.
+      if (std::strcmp(x.exe, SAVES_E2E_HOST) != 0) continue;
+      run("wait:2;play");
+      const Rgb played = booted();
+      EXPECT_TRUE(c.plays ? is_red(played) : is_black(played)) << played.r << "," << played.g << "," << played.b;
     }
   }
   write(path(kSave), sram(0x1F, 0x00));

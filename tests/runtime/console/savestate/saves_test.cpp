@@ -27,6 +27,7 @@
 #include "runtime/console/savestate/save_lock.h"
 #include "runtime/console/savestate/save_lock_probe.h"
 #include "runtime/console/savestate/save_owner.h"
+#include "runtime/console/savestate/save_record.h"
 #include "runtime/console/savestate/saves.h"
 #include "runtime/console/savestate/savestate.h"
 #include "runtime/console/savestate/state_identity.h"
@@ -709,6 +710,51 @@ TEST_F(BatteryTest, ASaveOfAnotherSramSizeIsKeptAsideAndNamed) {
   EXPECT_EQ(read_file(aside + ".1"), other);
   std::remove(aside.c_str());
   std::remove((aside + ".1").c_str());
+}
+
+// What the crash line asks of a save before a start is what that start then
+// plays, for every way a save, its temporary, its backup and the saves kept
+// aside for their size may lie.
+TEST_F(BatteryTest, TheSaveTheCrashLineCountsIsTheOneTheStartPlays) {
+  const std::string kept = "." + std::to_string(size) + "-bytes", other = "." + std::to_string(size * 4) + "-bytes";
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, Bytes>> files;  // suffix of the save, bytes
+    bool plays;
+  };
+  const Bytes save = pattern(0x5A), big(size * 4, 0x44), cut(100, 0x42);
+  const Case cases[] = {
+      {"no save", {}, false},
+      {"a whole save", {{"", save}}, true},
+      {"a cleared save", {{".bak", save}}, false},
+      {"a whole .tmp", {{".tmp", save}}, true},
+      {"a whole .tmp and a backup", {{".tmp", save}, {".bak", pattern(0x11)}}, true},
+      {"a cut .tmp", {{".tmp", cut}}, false},
+      {"a cut .tmp and a backup", {{".tmp", cut}, {".bak", save}}, true},
+      {"a cut .tmp and a save kept aside", {{".tmp", cut}, {kept, save}}, true},
+      {"an empty save", {{"", {}}}, false},
+      {"an empty save and a backup", {{"", {}}, {".bak", save}}, true},
+      {"a short save", {{"", cut}}, true},
+      {"another size's save", {{"", big}}, false},
+      {"another size's save and a whole backup", {{"", big}, {".bak", save}}, true},
+      {"another size's save and one kept aside", {{"", big}, {kept, save}}, true},
+      {"a save kept aside for this size", {{kept, save}}, true},
+      {"a save kept aside for this size, then cleared", {{kept, save}, {".bak", save}}, false},
+      {"a save kept aside for another size", {{other, big}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(dir);
+    mkdir(dir.c_str(), 0755);
+    for (const auto& [suffix, bytes] : c.files) write_file(path + suffix, bytes);
+    EXPECT_EQ(battery_save_plays(path.c_str(), size), c.plays);
+    fill(0x99);
+    ::testing::internal::CaptureStdout();
+    battery_load();
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(sram_bytes() != pattern(0x99), c.plays);
+  }
+  std::filesystem::remove_all(dir);
 }
 
 // The host log as the save code writes it.
