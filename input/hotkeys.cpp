@@ -46,7 +46,9 @@ bool unbound_text(const char* v) {
 
 // What the game binds of a [KeyMap] value: the value when every entry names
 // a key, else the entries that do (the game leaves the others unbound).
-std::string keys_bound(const char* value) {
+std::string keys_bound(const char* row) {
+  const std::string text = host_key_row_text(row);
+  const char* value = text.c_str();
   std::string bound, entry;
   bool refused = false;
   for (const char* p = value;; ++p) {
