@@ -12,7 +12,9 @@
 #include "host/base/text_util.h"
 #include "input/ini_edit.h"
 #include "input/key_names.h"
+#include "input/host_keybinds.h"
 #include "input/model.h"
+#include "input/model_family.h"
 #include "input/model_state.h"
 
 namespace {
@@ -44,7 +46,9 @@ bool unbound_text(const char* v) {
 
 // What the game binds of a [KeyMap] value: the value when every entry names
 // a key, else the entries that do (the game leaves the others unbound).
-std::string keys_bound(const char* value) {
+std::string keys_bound(const char* row) {
+  const std::string text = host_key_row_text(row);
+  const char* value = text.c_str();
   std::string bound, entry;
   bool refused = false;
   for (const char* p = value;; ++p) {
@@ -92,6 +96,20 @@ void apply_line(LauncherModel* m, char* line, bool* inside) {
   }
 }
 
+// Each entry of a hotkey's label ("p, F3") in turn, until f returns true.
+template <class F>
+void for_each_entry(const char* label, F f) {
+  std::string entry;
+  for (const char* p = label;; ++p) {
+    if (*p && *p != ',') {
+      entry += *p;
+      continue;
+    }
+    if (f(entry) || !*p) return;
+    entry.clear();
+  }
+}
+
 }  // namespace
 
 extern "C" {
@@ -129,22 +147,17 @@ int hotkeys_free_play_key(LauncherModel* m, int32_t scancode) {
   if (!at) return 0;
   int moved = 0;
   for (int i = 0; i < INPUT_HOTKEY_COUNT; ++i) {
-    std::string kept, entry;
+    std::string kept;
     bool hit = false;
-    for (const char* p = m->hotkey_labels[i];; ++p) {
-      if (*p && *p != ',') {
-        entry += *p;
-        continue;
-      }
+    for_each_entry(m->hotkey_labels[i], [&](std::string& entry) {
       uint32_t key = 0;
       uint16_t mods = 0;
       if (host_key_chord(entry.c_str(), &key, &mods) == 1 && mods == 0 && key == at)
         hit = true;
       else if (!unbound_text(trim_line(entry.data())))
         kept += (kept.empty() ? "" : ",") + std::string(trim_line(entry.data()));
-      entry.clear();
-      if (!*p) break;
-    }
+      return false;
+    });
     if (!hit) continue;
     ini_set_key(bindings_config_path(), "KeyMap", kHotkeys[i].key, kept.empty() ? "None" : kept.c_str());
     input_set_label(m->hotkey_labels[i], kept.empty() ? "(unbound)" : kept.c_str());
@@ -155,6 +168,34 @@ int hotkeys_free_play_key(LauncherModel* m, int32_t scancode) {
     ++moved;
   }
   return moved;
+}
+
+int hotkey_play_key_owner(const LauncherModel* m, int index, int* button) {
+  if (!m || index < 0 || index >= INPUT_HOTKEY_COUNT) return 0;
+  const InputFamilyOps* family = input_family_ops(m);
+  if (family != &kInputKeybindsFamily && family != &kInputSnesFamily && family != &kInputGbaFamily) return 0;
+  int count = 0;
+  const int* slots = system_button_codes(m, &count);
+  int owner = 0;
+  for_each_entry(m->hotkey_labels[index], [&](std::string& entry) {
+    uint32_t key = 0;
+    uint16_t mods = 0;
+    if (host_key_chord(entry.c_str(), &key, &mods) != 1 || mods != 0) return false;
+    for (int player = 1; player <= HOST_KEYBINDS_PLAYERS && player <= LAUNCHER_MAX_PLAYERS; ++player) {
+      const int source = m->settings.input_source[player - 1];
+      if (source != LAUNCHER_SOURCE_KEYBOARD && source != LAUNCHER_SOURCE_KEYBOARD_GAMEPAD) continue;
+      for (int b = 0; b < count; ++b) {
+        const int32_t sc = host_keybinds_slot(player, slots[b]);
+        if (sc > 0 && sc < INPUT_KEY_MOUSE1 && host_key_of_place(sc) == key) {
+          if (button) *button = b;
+          owner = player;
+          return true;
+        }
+      }
+    }
+    return false;
+  });
+  return owner;
 }
 
 void set_psx_shortcut_key(LauncherModel* m, int index, int32_t scancode) {

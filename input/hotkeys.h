@@ -25,6 +25,11 @@ void set_psx_shortcut_key(LauncherModel* model, int index, int32_t scancode);
  * it, and one line on stderr names the hotkey; key_taken_hotkeys and
  * key_taken_name tell the controller page. The number of hotkeys moved. */
 int hotkeys_free_play_key(LauncherModel* model, int32_t scancode);
+/* The keyboard player (1-based) one of whose keys is also a key (no
+ * modifier) of hotkey index, so that the key plays that player's button
+ * (*button, the family's index) and the hotkey never fires on it; 0 for
+ * none. */
+int hotkey_play_key_owner(const LauncherModel* model, int index, int* button);
 /* Labels back to their defaults, then what config.ini's [KeyMap] says. */
 void hotkeys_load(LauncherModel* model);
 

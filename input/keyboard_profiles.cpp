@@ -46,7 +46,7 @@ MatchEntry g_cache[kCachePlayers];
 int32_t g_generation = 0;
 bool g_fail_writes = false;
 // Why the last directory lookup found no folder, and why the last save,
-// rename or delete failed: lines for the page.
+// rename, delete or load failed: lines for the page.
 char g_dir_problem[3 * kMaxPath];
 char g_failure[3 * kMaxPath];
 
@@ -391,7 +391,8 @@ int keyboard_profile_load(const KeyboardProfileBackend* b, const char* dir, cons
   if (!find_keyboard_profile(dir, name, path, sizeof path)) return KEYBOARD_PROFILE_MISSING;
   const bool applied = apply_file(b, bind, player, path);
   g_generation++;
-  return applied ? KEYBOARD_PROFILE_OK : KEYBOARD_PROFILE_NOT_APPLIED;
+  if (applied) return KEYBOARD_PROFILE_OK;
+  return g_failure[0] ? KEYBOARD_PROFILE_FAILED : KEYBOARD_PROFILE_NOT_APPLIED;
 }
 
 int keyboard_profile_load_path(const KeyboardProfileBackend* b, const char* bind, int player, const char* file) {
@@ -503,8 +504,11 @@ int read_keyboard_profile_file(const KeyboardProfileBackend* b, int player, cons
   if (!keyboard_profile_backend_ready(b, player) || !file || !keys) return 0;
   // Read as config.ini is: a mark, any line end; UTF-16 named once.
   const SettingsText text = settings_text_read(file, kProfileLimit);
-  if (text.status == SettingsTextStatus::refused && text.first_refusal)
-    std::fprintf(stderr, "[launcher] %s: %s; the profile is not read\n", file, text.why.c_str());
+  if (text.status == SettingsTextStatus::refused) {
+    if (text.first_refusal) std::fprintf(stderr, "[launcher] %s: %s; the profile is not read\n", file, text.why.c_str());
+    // The page's line at every Load: the file holds keys it cannot read.
+    failed("%s: %s; the profile is not read", file, text.why.c_str());
+  }
   if (text.status != SettingsTextStatus::ok) return 0;
   const int per = b->keys_per_button, count = key_count(b);
   int32_t sections[8][kMaxKeys];

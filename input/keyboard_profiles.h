@@ -65,8 +65,9 @@ int keyboard_profile_name_check(const char* name);
  * is none; a save, rename or delete then fails for that reason. */
 int keyboard_profile_dir_for(const KeyboardProfileBackend* b, char* out, size_t size);
 /* Why the last save, rename or delete failed to write (its folder, the
- * file and the system's reason), as a line for the page; "" when it did
- * not fail, or failed for another reason (a name, a missing profile). */
+ * file and the system's reason), or the last load found a file it does not
+ * read (its encoding), as a line for the page; "" when it did not fail, or
+ * failed for another reason (a name, a missing profile). */
 const char* keyboard_profile_failure(void);
 int keyboard_profile_path(const char* dir, const char* name, char* out, size_t size);
 int scan_keyboard_profiles(const char* dir, KeyboardProfileName* names);

@@ -190,3 +190,16 @@ int host_key_chord(const char* entry, uint32_t* key, uint16_t* mods) {
 }
 
 }  // extern "C"
+
+std::string host_key_row_text(const char* value) {
+  std::string text(value ? value : "");
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
+  size_t start = text.find_first_not_of(" \t");
+  if (start == std::string::npos) start = text.size();
+  const bool bare = text.size() == start + 1 && text.back() == ',';
+  if (bare || (text.size() >= start + 2 && text.back() == ',' && text[text.size() - 2] == '+')) {
+    text.pop_back();
+    text += "Comma";
+  }
+  return text;
+}

@@ -54,6 +54,12 @@ int host_key_chord(const char* entry, uint32_t* key, uint16_t* mods);
 
 #ifdef __cplusplus
 }
+
+#include <string>
+/* A [KeyMap] value as its row is to be split at ",": an earlier release
+ * wrote the "," key bare (",", "Ctrl+,"), which the split leaves empty; its
+ * last "," is then "Comma". Any other value as it is. */
+std::string host_key_row_text(const char* value);
 #endif
 
 #endif

@@ -174,7 +174,7 @@ std::string trimmed(const char* text) {
 
 void bind_key_row(int row, const char* value, bool from_file) {
   const ActionRow& r = kRows[row];
-  std::string v(value);
+  std::string v = host_key_row_text(value);
   char* cursor = v.data();
   int n = 0;
   // A name that is no key binds nothing; the file's line then says which

@@ -60,6 +60,15 @@ TEST_F(Hotkeys, ChordsWrittenAndShown) {
   EXPECT_EQ(read(config_), before);
 }
 
+// The "," key an earlier release wrote bare is shown as the game binds it.
+TEST_F(Hotkeys, ACommaKeyWrittenBareIsShownAsTheCommaKey) {
+  Title t("snes");
+  write(config_, "[KeyMap]\nToggleRenderer = ,\nDisplayPerf = Ctrl+,\n");
+  load(t.get());
+  EXPECT_STREQ(t->hotkey_labels[10], "Comma");
+  EXPECT_STREQ(t->hotkey_labels[9], "Ctrl+Comma");
+}
+
 TEST_F(Hotkeys, LoadingLabelsFromKeyMap) {
   Title t("snes");
   load(t.get());

@@ -233,11 +233,14 @@ TEST_F(KeyboardProfiles, ProfilesInOtherEditorsEncodingsAreReadOrNamed) {
   for (const auto& w : wide) {
     write(dir_ + "/" + w.name + ".ini", w.bytes);
     testing::internal::CaptureStderr();
-    EXPECT_EQ(keyboard_profile_load(&kMem, dir_.c_str(), w.name, "bind", 1), KEYBOARD_PROFILE_NOT_APPLIED);
-    EXPECT_EQ(keyboard_profile_load(&kMem, dir_.c_str(), w.name, "bind", 1), KEYBOARD_PROFILE_NOT_APPLIED);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[launcher] " + dir_ + "/" + w.name + ".ini: " + w.encoding +
-                                                          " text, which this program does not read; the "
-                                                          "profile is not read\n");
+    // The page gives the reason at every Load, the terminal once.
+    const std::string why = dir_ + "/" + w.name + ".ini: " + w.encoding +
+                            " text, which this program does not read; the profile is not read";
+    for (int load = 0; load < 2; ++load) {
+      EXPECT_EQ(keyboard_profile_load(&kMem, dir_.c_str(), w.name, "bind", 1), KEYBOARD_PROFILE_FAILED);
+      EXPECT_EQ(keyboard_profile_failure(), why);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[launcher] " + why + "\n");
     EXPECT_EQ(read(dir_ + "/" + w.name + ".ini"), w.bytes);
   }
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "imgui.h"
+#include "input/hotkeys.h"
 #include "launcher/pages/page_colours.h"
 #include "launcher/model/players.h"
 #include "launcher/ui/binding_names.h"
@@ -155,6 +156,16 @@ void draw_hotkeys_page(LauncherModel* m, const LauncherTheme* theme) {
       ImGui::PopID();
     }
     ImGui::EndTable();
+  }
+  // A key that plays a button is the button's in the game: the hotkey
+  // shown on it would never fire there.
+  for (int i = 0; i < LAUNCHER_HOTKEYS; ++i) {
+    int button = 0;
+    const int player = (shown >> i & 1u) ? hotkey_play_key_owner(m, i, &button) : 0;
+    if (player)
+      ImGui::TextColored(page_colour(theme, &LauncherTheme::warn, ImGuiCol_Text),
+                         "%s: its key plays player %d's %s, so it does not fire on it (Controller, Configure)",
+                         host_shortcut_name(i), player, launcher_button_name(m, button));
   }
   ImGui::EndChild();
 }

@@ -1317,4 +1317,21 @@ TEST_F(Config, CrashDrillKeepsTheOldConfigAtEachStepOfTheWrite) {
   });
 }
 
+// The "," key as an earlier release's launcher wrote it (bare, or last in
+// a chord) is that key, not an empty row; a "," between keys still splits.
+TEST_F(Config, ACommaKeyWrittenBareIsTheCommaKey) {
+  const struct {
+    const char* value;
+    const char* key;  // the key that toggles the renderer
+  } cases[] = {{",", ","}, {"  ,  ", ","}, {"Ctrl+,", "Ctrl+,"}, {"Shift+Comma", "Shift+,"}, {"F3, F4", "F4"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    write(path("config.ini"), std::string("[KeyMap]\nToggleRenderer = ") + c.value + "\n");
+    testing::internal::CaptureStderr();
+    config_load("config.ini");
+    EXPECT_EQ(testing::internal::GetCapturedStderr().find("Can't parse"), std::string::npos);
+    EXPECT_EQ(key_action(c.key), 73);
+  }
+}
+
 }  // namespace

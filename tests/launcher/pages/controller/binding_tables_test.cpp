@@ -13,6 +13,7 @@
 #include "launcher/model/players.h"
 #include "launcher/pages/completions.h"
 #include "launcher/pages/controller/binding_tables.h"
+#include "launcher/pages/parts/shortcuts.h"
 #include "tests/launcher/pages/controller/controller_pages_models.h"
 
 namespace {
@@ -57,6 +58,25 @@ TEST_F(BindingTables, AKeyTakenFromAHotkeyIsNamedOnThePage) {
   set_key_bind(s.m, 1, 5, SDL_SCANCODE_L);
   page.frames(2, body);
   EXPECT_FALSE(page.drew("now plays a button")) << page.text();
+}
+
+// A hotkey on a keyboard player's key, as the files give it, is named on
+// the Hotkeys tab: in the game the key plays the button and the hotkey
+// never fires there. A player on a pad has no such key.
+TEST_F(BindingTables, TheHotkeysTabNamesAHotkeyWhoseKeyPlaysAButton) {
+  write(path("config.ini"), "[KeyMap]\nPauseDimmed = k, F3\nDisplayPerf = Shift+k\n");
+  PartsModel s;
+  load(s.m);
+  PartsPage page;
+  auto body = [&] { draw_hotkeys_page(s.m, &parts_theme()); };
+  const char* const line = "Pause (dimmed): its key plays player 1's A, so it does not fire on it (Controller, Configure)";
+  s.m->settings.input_source[0] = LAUNCHER_SOURCE_KEYBOARD;
+  page.frames(2, body);
+  EXPECT_TRUE(page.drew(line)) << page.text();
+  EXPECT_FALSE(page.drew("FPS readout: its key")) << "a chord is no play key";
+  s.m->settings.input_source[0] = LAUNCHER_SOURCE_GAMEPAD;
+  page.frames(2, body);
+  EXPECT_FALSE(page.drew(line)) << page.text();
 }
 
 // SNES buttons row by row in the grid.
