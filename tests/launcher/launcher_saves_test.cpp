@@ -272,6 +272,9 @@ TEST_F(Saves, ASaveARunningCopyHoldsIsNeitherImportedNorCleared) {
 TEST_F(Saves, AKeptSaveIsOfferedAndTakenWithTheFoldersSaveAsTheBackup) {
   fs::create_directory("saves");
   write_bytes("saves/save.srm", text_bytes("older"));
+  // Older than the copy whatever the clock's grain (a coarse one gives both
+  // files the same time, which counts the copy as the older).
+  fs::last_write_time("saves/save.srm", fs::last_write_time("saves/save.srm") - std::chrono::hours(1));
   battery_kept_set_folder(path("data").c_str());
   char copies[4096], copy[4200];
   ASSERT_TRUE(battery_kept_folder_of("saves", copies, sizeof copies));

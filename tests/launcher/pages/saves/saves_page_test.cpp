@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -65,6 +66,8 @@ TEST_F(SaveRow, AFolderThatCannotBeLookedAtShowsUnusableWithImportAndClearGreyed
 // backup; then nothing more is offered.
 TEST_F(SaveRow, AKeptSaveIsSaidAndTakenFromTheRow) {
   write(kSave, bytes('O'));
+  // Older than the copy whatever the clock's grain.
+  std::filesystem::last_write_time(kSave, std::filesystem::last_write_time(kSave) - std::chrono::hours(1));
   battery_kept_set_folder(path("data").c_str());
   char copies[4096], copy[4200];
   ASSERT_TRUE(battery_kept_folder_of("saves", copies, sizeof copies));
