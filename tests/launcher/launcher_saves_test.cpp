@@ -249,10 +249,10 @@ TEST_F(Saves, ASaveARunningCopyHoldsIsNeitherImportedNorCleared) {
     if (busy) {
       ASSERT_NE(launcher_native_save_busy(m_.get(), "saves/save.srm"), nullptr);
       EXPECT_STREQ(m_->save_message, launcher_native_save_busy(m_.get(), "saves/save.srm"));
-      // What PLAY's confirmation says.
-      EXPECT_STREQ(launcher_play_unkept_notice(m_.get()),
-                   "The saves in saves are in use by another copy of the program; this copy's battery save is not "
-                   "kept there.");
+      // What PLAY's confirmation says, naming the folder by its absolute path.
+      EXPECT_EQ(std::string(launcher_play_unkept_notice(m_.get())),
+                "The saves in " + fs::canonical(".").string() +
+                    "/saves are in use by another copy of the program; this copy's battery save is not kept there.");
       launcher_clear_native_save(m_.get());
       EXPECT_EQ(read_bytes("saves/save.srm"), text_bytes("kept"));
       EXPECT_FALSE(fs::exists("saves/save.srm.bak"));
@@ -320,9 +320,10 @@ TEST_F(Saves, AFolderThatCannotBeLookedAtIsUnusableAndPlayAsks) {
   launcher_import_native_save(m_.get(), "new.srm");
   testing::internal::GetCapturedStderr();
   EXPECT_STREQ(m_->save_message, launcher_native_save_unseen("saves/save.srm"));
-  EXPECT_STREQ(launcher_play_unkept_notice(m_.get()),
-               "The saves in saves cannot be looked at (Too many levels of symbolic links): a game started now starts "
-               "with fresh SRAM, and its battery save is kept in the data folder.");
+  EXPECT_EQ(std::string(launcher_play_unkept_notice(m_.get())),
+            "The saves in " + fs::canonical(".").string() +
+                "/saves cannot be looked at (Too many levels of symbolic links): a game started now starts with fresh "
+                "SRAM, and its battery save is kept in the data folder.");
   std::remove("saves");
   EXPECT_EQ(launcher_native_save_unseen("saves/save.srm"), nullptr) << "a missing folder is only missing";
   EXPECT_EQ(launcher_play_unkept_notice(m_.get()), nullptr);
