@@ -18,8 +18,10 @@ namespace {
 constexpr int kRing = 64;
 constexpr int kMaxChars = 64;
 // A message longer than a line of the picture wraps onto up to this many
-// lines below the frame-rate line.
-constexpr int kToastLines = 4;
+// lines below the frame-rate line: enough for a line naming a save by its
+// absolute path, and few enough that the box stays inside the smallest
+// picture (224 lines high).
+constexpr int kToastLines = 16;
 constexpr int kToastSize = kToastLines * kMaxChars + 1;
 // Rows of 9 box units after a margin of 3 (in 2 x 2 pixels).
 constexpr int32_t box_height(int rows) { return 2 * (3 + 9 * rows); }

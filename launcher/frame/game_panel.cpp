@@ -304,7 +304,7 @@ float game_panel_cover_budget(const LauncherModel* m, float w) {
     if (m->dlc_message[0]) b += wrapped_height(m->dlc_message, w);
   }
   // One save row, whoever names its file.
-  if (m->native_save_available || save_hooks(m)) b += 96.0f;
+  if (m->native_save_available || save_hooks(m)) b += 96.0f + save_row_kept_height(m, w);
   if (m->bios_text && launcher_bios_missing(m)) b += 110.0f;
   if (m->msu1_offer) b += 198.0f;
   if (offer_builtin_browser()) b += 84.0f;

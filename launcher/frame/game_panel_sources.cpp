@@ -18,6 +18,7 @@
 #include "launcher/model/save_import.h"
 #include "launcher/pages/dashboard/dashboard.h"
 #include "launcher/pages/play/mod_commit_job.h"
+#include "launcher/pages/saves/saves_page.h"
 #include "launcher/shell/pictures.h"
 #include "launcher/ui/helpers.h"
 #include "mods/option_overrides.h"
@@ -188,7 +189,7 @@ bool draw_game_panel_image_sources(LauncherModel* m, const LauncherTheme* t, flo
     if (has_save)
       budget += 88.0f;
     else if (m->native_save_available && e.primary)
-      budget += 90.0f;
+      budget += 90.0f + save_row_kept_height(m, w);
     if (offer_builtin_browser()) budget += 70.0f;
     const char* verdict = verdict_text(e);
     const float text_h = ImGui::CalcTextSize(verdict, nullptr, false, w).y;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "launcher/model/media_files.h"
 #include "runtime/console/savestate/battery_kept.h"
@@ -113,6 +114,16 @@ int unseen_folder(const char* save, std::string* folder) {
   return err;
 }
 
+// A save's folder by its absolute path (a pulled stick's as it was last
+// seen), so a question names the place the user can find; as given when
+// none is known.
+std::string absolute_folder(const std::string& folder) {
+  char absolute[BATTERY_KEPT_PATH_SIZE];
+  if (folder == "." ? !getcwd(absolute, sizeof absolute) : !battery_kept_absolute(folder.c_str(), absolute, sizeof absolute))
+    return folder;
+  return absolute;
+}
+
 }  // namespace
 
 extern "C" {
@@ -171,7 +182,7 @@ const char* launcher_play_unkept_notice(const LauncherModel* model) {
     std::snprintf(text, sizeof text,
                   "The saves in %s cannot be looked at (%s): a game started now starts with fresh SRAM, and its "
                   "battery save is kept in the data folder.",
-                  unseen.c_str(), std::strerror(err));
+                  absolute_folder(unseen).c_str(), std::strerror(err));
     return text;
   }
   if (!launcher_native_save_busy(model, save)) return nullptr;
@@ -179,7 +190,7 @@ const char* launcher_play_unkept_notice(const LauncherModel* model) {
   const std::string folder = cut ? std::string(save, cut) : std::string(".");
   std::snprintf(text, sizeof text,
                 "The saves in %s are in use by another copy of the program; this copy's battery save is not kept there.",
-                folder.c_str());
+                absolute_folder(folder).c_str());
   return text;
 }
 

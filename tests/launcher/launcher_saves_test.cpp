@@ -249,10 +249,10 @@ TEST_F(Saves, ASaveARunningCopyHoldsIsNeitherImportedNorCleared) {
     if (busy) {
       ASSERT_NE(launcher_native_save_busy(m_.get(), "saves/save.srm"), nullptr);
       EXPECT_STREQ(m_->save_message, launcher_native_save_busy(m_.get(), "saves/save.srm"));
-      // What PLAY's confirmation says.
-      EXPECT_STREQ(launcher_play_unkept_notice(m_.get()),
-                   "The saves in saves are in use by another copy of the program; this copy's battery save is not "
-                   "kept there.");
+      // What PLAY's confirmation says, naming the folder by its absolute path.
+      EXPECT_EQ(std::string(launcher_play_unkept_notice(m_.get())),
+                "The saves in " + fs::canonical(".").string() +
+                    "/saves are in use by another copy of the program; this copy's battery save is not kept there.");
       launcher_clear_native_save(m_.get());
       EXPECT_EQ(read_bytes("saves/save.srm"), text_bytes("kept"));
       EXPECT_FALSE(fs::exists("saves/save.srm.bak"));
@@ -272,6 +272,9 @@ TEST_F(Saves, ASaveARunningCopyHoldsIsNeitherImportedNorCleared) {
 TEST_F(Saves, AKeptSaveIsOfferedAndTakenWithTheFoldersSaveAsTheBackup) {
   fs::create_directory("saves");
   write_bytes("saves/save.srm", text_bytes("older"));
+  // Older than the copy whatever the clock's grain (a coarse one gives both
+  // files the same time, which counts the copy as the older).
+  fs::last_write_time("saves/save.srm", fs::last_write_time("saves/save.srm") - std::chrono::hours(1));
   battery_kept_set_folder(path("data").c_str());
   char copies[4096], copy[4200];
   ASSERT_TRUE(battery_kept_folder_of("saves", copies, sizeof copies));
@@ -317,9 +320,10 @@ TEST_F(Saves, AFolderThatCannotBeLookedAtIsUnusableAndPlayAsks) {
   launcher_import_native_save(m_.get(), "new.srm");
   testing::internal::GetCapturedStderr();
   EXPECT_STREQ(m_->save_message, launcher_native_save_unseen("saves/save.srm"));
-  EXPECT_STREQ(launcher_play_unkept_notice(m_.get()),
-               "The saves in saves cannot be looked at (Too many levels of symbolic links): a game started now starts "
-               "with fresh SRAM, and its battery save is kept in the data folder.");
+  EXPECT_EQ(std::string(launcher_play_unkept_notice(m_.get())),
+            "The saves in " + fs::canonical(".").string() +
+                "/saves cannot be looked at (Too many levels of symbolic links): a game started now starts with fresh "
+                "SRAM, and its battery save is kept in the data folder.");
   std::remove("saves");
   EXPECT_EQ(launcher_native_save_unseen("saves/save.srm"), nullptr) << "a missing folder is only missing";
   EXPECT_EQ(launcher_play_unkept_notice(m_.get()), nullptr);

@@ -95,8 +95,10 @@ void clear_confirmation(LauncherModel* m, const char* name) {
 // A session's save kept in the data folder (its stick was pulled, or
 // turned read-only or full) is said here and taken by the program, never
 // moved by hand under a running copy.
+constexpr size_t kNoticeBytes = 2 * 4096 + 256;
+
 void kept_part(LauncherModel* m, const LauncherTheme* t, const char* busy) {
-  char notice[2 * 4096 + 256];
+  char notice[kNoticeBytes];
   const int kept = launcher_kept_save_notice(m, notice, sizeof notice);
   if (!kept) return;
   if (kept == 2) {
@@ -188,6 +190,15 @@ std::string fit_save_name(const char* name, float width, const std::function<flo
     if (measure(candidate.c_str()) <= width) return candidate;
   }
   return kEllipsis;
+}
+
+float save_row_kept_height(const LauncherModel* m, float width) {
+  char notice[kNoticeBytes];
+  const int kept = m ? launcher_kept_save_notice(m, notice, sizeof notice) : 0;
+  if (!kept) return 0.0f;
+  const float spacing = ImGui::GetStyle().ItemSpacing.y;
+  const float text = ImGui::CalcTextSize(notice, nullptr, false, width).y + spacing;
+  return kept == 2 ? text : text + ImGui::GetFrameHeight() + spacing;
 }
 
 bool launcher_page_save_visible(const LauncherModel* m) {

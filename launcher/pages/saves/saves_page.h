@@ -17,6 +17,10 @@ void draw_save_page(LauncherModel* model, const LauncherTheme* theme);
  * modal of the row's id scope) and the save status text. */
 void draw_save_row(LauncherModel* model, const LauncherTheme* theme);
 
+/* The height the row's kept-save notice (and its button) takes at that
+ * width, 0 when no kept save is said: what a layout leaves for it. */
+float save_row_kept_height(const LauncherModel* model, float width);
+
 /* The save's file name as it fits the width: whole when the width is not
  * positive or it fits; else its longest prefix of whole UTF-8 characters
  * followed by "…" that fits; else "…". At most 127 bytes of the name count. */

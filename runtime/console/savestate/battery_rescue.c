@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -23,6 +24,8 @@ static char g_copy_folder[BATTERY_KEPT_PATH_SIZE];
  * another place finds its copies by the image. */
 static char g_absolute[BATTERY_KEPT_PATH_SIZE];
 static char g_image[65];
+/* The copies the last settle said wait to be taken (entry n for copy n). */
+static bool g_waiting[BATTERY_KEPT_MOST + 1];
 
 void battery_rescue_set_folder(const char* folder) { battery_kept_set_folder(folder); }
 
@@ -126,6 +129,7 @@ static bool same_bytes(const char* a, const char* b) {
 
 void battery_rescue_settle(const char* save_folder, const char* save_path, const char* loaded) {
   g_copy_folder[0] = g_absolute[0] = 0;
+  memset(g_waiting, 0, sizeof g_waiting);
   if (!battery_kept_folder_of(save_folder, g_copy_folder, sizeof g_copy_folder) ||
       !battery_kept_absolute(save_folder, g_absolute, sizeof g_absolute)) {
     g_copy_folder[0] = g_absolute[0] = 0;
@@ -160,10 +164,12 @@ void battery_rescue_settle(const char* save_folder, const char* save_path, const
       saves_tell("[saves] An older battery save of a session that %s could not take is kept as %s; %s is newer and "
                  "is the one played on",
                  save_folder, copy, save);
-    else
+    else {
       saves_tell("[saves] The battery save of a session that %s could not take is kept as %s; choose \"Play on from "
                  "the kept save\" in the launcher's Save row to play on from it (%s is then kept as its backup)",
                  save_folder, copy, save);
+      g_waiting[n] = true;
+    }
   }
   // A copy taken leaves no empty folder behind.
   battery_kept_tidy(g_copy_folder);
@@ -194,4 +200,21 @@ bool battery_rescue_keep(const uint8_t* bytes, size_t length, char* where, size_
   write_records();
   snprintf(where, where_size, "%s", copy);
   return true;
+}
+
+void battery_rescue_published(const char* save_path) {
+  struct stat st;
+  if (!g_copy_folder[0] || !save_path || stat(save_path, &st) != 0) return;
+  // Just after the save's own time, which a coarse clock may give the copy
+  // too: the newer of the two is the one offered.
+  struct timespec after[2] = {st.st_mtim, st.st_mtim};
+  if (++after[1].tv_nsec >= 1000000000L) {
+    after[1].tv_nsec = 0;
+    ++after[1].tv_sec;
+  }
+  after[0] = after[1];
+  char copy[BATTERY_KEPT_PATH_SIZE];
+  for (int n = 1; n <= BATTERY_KEPT_MOST; ++n)
+    if (g_waiting[n] && battery_kept_copy_name(g_copy_folder, n, copy, sizeof copy))
+      utimensat(AT_FDCWD, copy, after, 0);
 }

@@ -32,6 +32,12 @@ void battery_rescue_set_image(const uint8_t digest[32]);
  * removed when the save holds the same bytes. */
 void battery_rescue_settle(const char* save_folder, const char* save_path, const char* loaded);
 
+/* After this session's save was written to save_path: the copies the
+ * start said wait still wait (their time is made just after the save's).
+ * This session played on from the older save while they could not be
+ * taken, and its exit is no choice of the user's against them. */
+void battery_rescue_published(const char* save_path);
+
 /* Keeps bytes as a new copy (none replaces another) for the folder
  * settled last; true with its path in
  * where, else false with the reason in where. */

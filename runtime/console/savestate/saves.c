@@ -747,7 +747,10 @@ bool battery_save(void) {
       saves_say("[saves] This image's saves went on in %s while this copy ran; this copy's save is written to %s and "
                 "that one is kept",
                 own, path);
-    if (publish(path, c->sram, c->sramSize, !g_battery_no_rotate)) return true;
+    if (publish(path, c->sram, c->sramSize, !g_battery_no_rotate)) {
+      battery_rescue_published(path);
+      return true;
+    }
   }
   /* Only a save that is there is kept; without one this session is lost.
    * An empty save beside a whole backup (the one this start read) keeps

@@ -176,7 +176,7 @@ if(TARGET host-test AND TARGET vornhollow)
   quillon_test(host_startup_e2e_test
     SOURCES startup_e2e_test.cpp loop/installed_copy_paths_e2e_test.cpp loop/two_copies_e2e_test.cpp
       loop/held_folder_e2e_test.cpp loop/state_message_e2e_test.cpp
-      loop/report_names_e2e_test.cpp loop/fat_stick_e2e_test.cpp
+      loop/report_names_e2e_test.cpp loop/fat_stick_e2e_test.cpp loop/kept_save_window_e2e_test.cpp
     LIBS quillon_host_base util)
   add_dependencies(host_startup_e2e_test host-test vornhollow entry_capture battery_count)
   target_compile_definitions(host_startup_e2e_test PRIVATE

@@ -38,6 +38,8 @@ Recorder& recorder() {
   return r;
 }
 
+const char kTakeKept[] = "Play on from the kept save";
+
 void install_hooks() {
   QuillonImguiTestHooks h{};
   h.item_add = [](void*, ImGuiContext*, unsigned int id, const ImRect& bb, const ImGuiLastItemData* d) {
@@ -46,7 +48,8 @@ void install_hooks() {
   h.item_info = [](void*, ImGuiContext*, unsigned int id, const char* label, int) {
     if (!label) return;
     const std::string l = label;
-    if (l == "Import" || l == "Clear" || l == "Cancel" || l == "##play" || l == "Play") recorder().labels[l].push_back(id);
+    if (l == "Import" || l == "Clear" || l == "Cancel" || l == "##play" || l == "Play" || l == kTakeKept)
+      recorder().labels[l].push_back(id);
   };
   quillon_imgui_set_test_hooks(&h);
 }
@@ -77,7 +80,7 @@ void frame_hook(void*, LauncherModel*, LauncherWindow*, int stage) {
   ImGuiWindow* modal = ImGui::FindWindowByName(kClearSaveTitle);
   ImGuiWindow* play = ImGui::FindWindowByName(kPlayUnkeptTitle);
   const std::string line = std::string("[saves-e2e] modal=") + (modal && modal->Active ? "1" : "0") + items("Import") +
-                           items("Clear") + items("Cancel") + items("##play") + items("Play") + (play && play->Active ? " play-unkept" : "");
+                           items("Clear") + items("Cancel") + items("##play") + items("Play") + items(kTakeKept) + (play && play->Active ? " play-unkept" : "");
   if (line == r.last) return;
   r.last = line;
   fprintf(stderr, "%s\n", line.c_str());

@@ -13,8 +13,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -38,7 +41,7 @@ struct Item {
 // The last report of the run: the modal flag and the items per label.
 struct Report {
   bool found = false, modal = false;
-  std::vector<Item> import, clear, cancel, play, confirm_play;
+  std::vector<Item> import, clear, cancel, play, confirm_play, take_kept;
   bool play_unkept = false;
 };
 
@@ -73,6 +76,7 @@ Report last_report(const std::string& err) {
   r.cancel = parse_items(line, "Cancel");
   r.play = parse_items(line, "##play");
   r.confirm_play = parse_items(line, "Play");
+  r.take_kept = parse_items(line, "Play on from the kept save");
   r.play_unkept = line.find(" play-unkept") != std::string::npos;
   return r;
 }
@@ -121,7 +125,26 @@ class SavesE2E : public HostTempDir {
                     {"QUILLON_RUN_FRAMES", "12"},
                     {"QUILLON_SCREENSHOT", "shot.ppm"},
                     {"QUILLON_SCREENSHOT_FRAME", "10"},
-                    {"QUILLON_WINDOW_HIDDEN", "1"}};
+                    {"QUILLON_WINDOW_HIDDEN", "1"},
+                    {"XDG_DATA_HOME", data_.empty() ? nullptr : data_.c_str()}};
+  }
+  // The session's save (green) kept in the data folder for the save folder,
+  // newer than the folder's (red); data goes to the runs' environment.
+  std::string keep_copy(const std::string& data) {
+    char* real = realpath(dir_.c_str(), nullptr);
+    const std::string folder = std::string(real ? real : "") + "/saves";
+    free(real);
+    uint8_t digest[32];
+    sha256_digest(folder.data(), folder.size(), digest);
+    char hex[65];
+    for (int i = 0; i < 32; ++i) std::snprintf(hex + 2 * i, 3, "%02x", digest[i]);
+    const std::string copies = data + "/quillon/unwritten-saves/" + std::string(hex, 16);
+    std::filesystem::create_directories(copies);
+    write(copies + "/save.srm", sram(0xE0, 0x03));
+    std::filesystem::last_write_time(path(kSave),
+                                     std::filesystem::last_write_time(copies + "/save.srm") - std::chrono::hours(1));
+    data_ = data;
+    return copies + "/save.srm";
   }
   std::vector<std::string> args() { return {"--config", "t.ini", "--launcher", path("game.sfc")}; }
   ChildResult run(const std::string& script) {
@@ -172,7 +195,7 @@ class SavesE2E : public HostTempDir {
     EXPECT_TRUE(wait_until([&] { return holds(game, path("saves")) || !alive(game); })) << read(path("game.err"));
     return game;
   }
-  std::string sha256_, bin_, script_;
+  std::string sha256_, bin_, script_, data_;
   ChildResult r_;
 };
 
@@ -247,6 +270,22 @@ TEST_F(SavesE2E, ClearAsksFirstAndItsConfirmationBootsTheGameWithoutTheSave) {
   run("wait:2;play");
   const Rgb shot = booted();
   EXPECT_TRUE(is_black(shot)) << shot.r << "," << shot.g << "," << shot.b;
+}
+
+// A session's save kept in the data folder: at the launcher's default
+// window size the row's "Play on from the kept save" lies inside the
+// window, and a click where it is drawn takes the save, no scrolling
+// first; the folder's save becomes the backup.
+TEST_F(SavesE2E, TheKeptSaveIsTakenByAClickOnTheButtonWithoutScrolling) {
+  const std::string copy = keep_copy(path("data"));
+  const Report a = shown("wait:2;quit");
+  ASSERT_EQ(a.take_kept.size(), 1u) << r_.err;
+  EXPECT_FALSE(a.take_kept[0].disabled);
+  EXPECT_LE(a.take_kept[0].y1, 880.0f) << "the button lies below the window";
+  shown("wait:2;click:" + a.take_kept[0].centre() + ";wait:3;quit");
+  EXPECT_EQ(read(path(kSave)), sram(0xE0, 0x03)) << "the click took nothing\n" << r_.err;
+  EXPECT_EQ(read(path("saves/save.srm.bak")), sram(0x1F, 0x00));
+  EXPECT_FALSE(exists(copy));
 }
 
 TEST_F(SavesE2E, CancelInTheConfirmationKeepsTheSave) {

@@ -6,15 +6,20 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "launcher/frame/main_frame.h"
 #include "launcher/model/cards_paks.h"
 #include "launcher/model/saves.h"
 #include "launcher/pages/page_draws.h"
+#include "launcher/shell/config_schema.h"
+#include "launcher/text/fonts.h"
 #include "runtime/console/savestate/battery_kept.h"
+#include "tests/launcher/fakes/fake_hosts.h"
 #include "tests/launcher/pages/saves/saves_fixture.h"
 
 namespace {
@@ -35,6 +40,20 @@ class SaveRow : public SavesPageTest {
     return [this] { draw_save_row(m, &theme); };
   }
   static std::string bytes(char c, size_t n = 8192) { return std::string(n, c); }
+  // The folder's save 'O', and a session's copy 'N' kept for it in data,
+  // newer whatever the clock's grain; its path ("" when none is named).
+  std::string keep_copy(const std::string& data) {
+    write(kSave, bytes('O'));
+    std::filesystem::last_write_time(kSave, std::filesystem::last_write_time(kSave) - std::chrono::hours(1));
+    battery_kept_set_folder(data.c_str());
+    char copies[4096], copy[4200];
+    if (!battery_kept_folder_of("saves", copies, sizeof copies) ||
+        !battery_kept_copy_name(copies, 1, copy, sizeof copy))
+      return "";
+    std::filesystem::create_directories(copies);
+    write(copy, bytes('N'));
+    return copy;
+  }
 };
 
 TEST_F(SaveRow, WithoutAFileItShowsNoSaveYetWithImportOnly) {
@@ -64,15 +83,10 @@ TEST_F(SaveRow, AFolderThatCannotBeLookedAtShowsUnusableWithImportAndClearGreyed
 // "Play on from the kept save" takes it, the folder's save kept as the
 // backup; then nothing more is offered.
 TEST_F(SaveRow, AKeptSaveIsSaidAndTakenFromTheRow) {
-  write(kSave, bytes('O'));
-  battery_kept_set_folder(path("data").c_str());
-  char copies[4096], copy[4200];
-  ASSERT_TRUE(battery_kept_folder_of("saves", copies, sizeof copies));
-  ASSERT_TRUE(battery_kept_copy_name(copies, 1, copy, sizeof copy));
-  std::filesystem::create_directories(copies);
-  write(copy, bytes('N'));
+  const std::string copy = keep_copy(path("data"));
+  ASSERT_FALSE(copy.empty());
   frames(row());
-  EXPECT_TRUE(shows("The last session's progress could not be written here and waits as " + std::string(copy) +
+  EXPECT_TRUE(shows("The last session's progress could not be written here and waits as " + copy +
                     ". \"Play on from the kept save\" takes it; the save here is then kept as its backup."));
   click("Play on from the kept save");
   EXPECT_EQ(read(kSave), bytes('N'));
@@ -80,6 +94,38 @@ TEST_F(SaveRow, AKeptSaveIsSaidAndTakenFromTheRow) {
   frames(row());
   EXPECT_FALSE(shows("Play on from the kept save"));
   EXPECT_TRUE(shows("Took the kept save as saves/save.srm; the save it replaced is kept as saves/save.srm.bak."));
+  battery_kept_set_folder(nullptr);
+}
+
+// The whole launcher at its default window size, in its own face and
+// style: the kept save's notice and its button lie inside the game panel,
+// no scrolling needed.
+TEST_F(SaveRow, AKeptSaveAndItsButtonShowWithoutScrollingAtTheDefaultWindowSize) {
+  const std::string face = std::string(LAUNCHER_FONTS_DIR) + "/LatoLatin-Regular.ttf";
+  ASSERT_TRUE(std::filesystem::exists(face)) << face;
+  const char* fonts[4] = {face.c_str(), "", "", ""};
+  apply_theme_fonts_and_style(&theme, fonts, 1.0f);
+  FakeHost host;
+  fake_host_snes(host);
+  host.config.native_save_path = kSave;
+  init_from(host.get());
+  m->game_image_chosen = 1;
+  m->game_image_verdict = LAUNCHER_IMAGE_VERIFIED;
+  ASSERT_FALSE(keep_copy(path("data/quillon/unwritten-saves")).empty());
+  const ImVec2 size = ImGui::GetIO().DisplaySize;
+  ASSERT_EQ(size.x, LAUNCHER_WINDOW_DEFAULT_WIDTH);
+  ASSERT_EQ(size.y, LAUNCHER_WINDOW_DEFAULT_HEIGHT);
+  frames([&] { draw_launcher_frame(m, &theme, size.x, size.y); }, 4);
+  ASSERT_TRUE(shows("The last session's progress could not be written here and waits as")) << text();
+  ASSERT_TRUE(seen("Play on from the kept save"));
+  const ImRect button = rect("Play on from the kept save");
+  ImGuiWindow* panel = nullptr;
+  for (ImGuiWindow* w : GImGui->Windows)
+    if (w->Active && std::string(w->Name).find("/game_") != std::string::npos) panel = w;
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->ScrollMax.y, 0.0f) << "the game panel scrolls";
+  EXPECT_LE(button.Max.y, panel->InnerClipRect.Max.y) << "the button lies below the panel's fold";
+  EXPECT_GE(button.Min.y, panel->InnerClipRect.Min.y);
   battery_kept_set_folder(nullptr);
 }
 

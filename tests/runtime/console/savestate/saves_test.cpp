@@ -226,6 +226,9 @@ class BatteryTest : public ::testing::Test {
     battery_rescue_set_folder(data.c_str());
     fill(0x11);
     ASSERT_TRUE(battery_save());
+    // Older than the copies kept after it whatever the clock's grain (a
+    // coarse one gives them the same time, which counts a copy as older).
+    std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) - std::chrono::hours(1));
     battery_load();
   }
   // A session of v whose exit finds the folder refusing the save (a folder
@@ -557,6 +560,34 @@ TEST_F(BatteryTest, EveryExitThatCannotWriteKeepsTheSessionsSaveUntilTaken) {
   EXPECT_EQ(out, "[saves] An older battery save of a session that " + dir + " could not take is kept as " + copies[0] +
                      "; " + path + " is newer and is the one played on\n");
   EXPECT_EQ(sram_bytes(), pattern(0x33));
+  battery_rescue_set_folder(nullptr);
+  std::filesystem::remove_all(data);
+}
+
+// The start says a kept copy waits in the launcher's Save row; the session
+// then played on from the older save, and its exit writes that one: the
+// copy still waits (offered, never named as older), for this start and the
+// next, until the user takes it.
+TEST_F(BatteryTest, AKeptCopyTheStartOffersStillWaitsAfterTheSessionsExit) {
+  const std::string data = dir + "_data";
+  first_save_keeping_in(data);
+  const std::string copy = kept_session(0x22);
+  ASSERT_FALSE(copy.empty());
+  const std::string offered = "could not take is kept as " + copy + "; choose \"Play on from the kept save\"";
+  for (uint8_t v : {0x33, 0x44}) {
+    SCOPED_TRACE(v);
+    ::testing::internal::CaptureStdout();
+    battery_load();
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find(offered), std::string::npos) << out;
+    fill(v);
+    ASSERT_TRUE(battery_save());
+    EXPECT_FALSE(battery_kept_is_older(copy.c_str(), path.c_str()));
+  }
+  char said[8192];
+  ASSERT_TRUE(battery_kept_take(path.c_str(), said, sizeof said)) << said;
+  EXPECT_EQ(read_file(path), pattern(0x22));
+  EXPECT_EQ(read_file(path + ".bak"), pattern(0x44));
   battery_rescue_set_folder(nullptr);
   std::filesystem::remove_all(data);
 }
