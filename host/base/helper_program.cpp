@@ -296,3 +296,10 @@ int helper_answer_path(const char* captured, size_t size, bool dropped, char* ou
   out[end] = 0;
   return 1;
 }
+
+std::string helper_refused_answer_text(int answer, size_t limit) {
+  if (answer == -2)
+    return "The chosen name holds a line break, so nothing was opened.\nRename the file and choose it again.";
+  return "The chosen path is longer than " + std::to_string(limit) +
+         " bytes, so nothing was opened.\nMove the file to a shorter path and choose it again.";
+}

@@ -55,5 +55,9 @@ HelperRun run_helper_program(const char* const* argv, char* const* envp);
  * -1 when it is empty or holds a NUL byte. out is left empty unless 1.
  * dropped: the capture lost bytes beyond its limit. */
 int helper_answer_path(const char* captured, size_t size, bool dropped, char* out, size_t out_size);
+/* What the user is told in a box of an answer helper_answer_path refused
+ * (-2 or 0, for a path of at most limit bytes): a file was chosen, and
+ * nothing opens. */
+std::string helper_refused_answer_text(int answer, size_t limit);
 
 #endif

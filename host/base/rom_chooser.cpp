@@ -1,12 +1,14 @@
 // The start-up's graphical chooser: the desktop's choosers in turn until one
 // answers. A cancel, or an answer that is no single path, ends the asking;
 // a chooser that fails is named with how it failed, and what comes next.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "host/base/helper_program.h"
+#include "host/base/host_log.h"
 #include "host/base/rom_id.h"
 
 namespace {
@@ -20,6 +22,15 @@ struct Chooser {
 void say_failed(const char* name, const char* how, const HelperRun& run, const char* next) {
   std::fprintf(stderr, "[Launcher] The file chooser %s %s%s%s; %s.\n", name, how, run.err.empty() ? "" : ": ",
                run.err.c_str(), next);
+}
+
+// A file was chosen and nothing starts: said where a player at no terminal
+// looks, as the launcher's chooser says it. A stop signal that closed the
+// box is handed on, so that the start ends as on one during the chooser.
+void refused_in_a_box(int answer, size_t limit) {
+  std::fflush(stderr);
+  const int stop = host_notice_box(helper_refused_answer_text(answer, limit).c_str());
+  if (stop > 0) raise(stop);
 }
 
 }  // namespace
@@ -86,11 +97,13 @@ bool rom_file_chooser(char* buf, size_t size) {
                    "[Launcher] The file chooser %s answered more than one line (a name with a line break); no ROM "
                    "chosen.\n",
                    c.name);
+      refused_in_a_box(answer, size - 1);
       return false;
     }
     if (answer == 0) {
       std::fprintf(stderr, "[Launcher] The file chooser %s answered a path longer than %zu bytes; no ROM chosen.\n",
                    c.name, size - 1);
+      refused_in_a_box(answer, size - 1);
       return false;
     }
     say_failed(c.name, "exited 0 without printing a path", run, next.c_str());

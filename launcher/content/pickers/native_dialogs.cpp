@@ -258,18 +258,14 @@ int spawn_picker_tool(const char* const* argv, char* out, size_t out_size) {
     std::fprintf(stderr, "[launcher] file picker: %s answered more than one line (a name with a line break); nothing "
                  "is opened\n", tool);
     std::fflush(stderr);
-    show_warning_box("File chooser", "The chosen name holds a line break, so nothing was opened.\nRename the file "
-                     "and choose it again.");
+    show_warning_box("File chooser", helper_refused_answer_text(answer, 0).c_str());
     return 0;
   } else if (answer == 0) {
     const size_t limit = out && out_size ? out_size - 1 : (size_t)4095;
     std::fprintf(stderr, "[launcher] file picker: %s printed a path longer than %zu bytes; ignored\n", tool, limit);
     std::fflush(stderr);
     // Said where the user looks, as the chooser's cancel would be silent.
-    char text[160];
-    std::snprintf(text, sizeof text, "The chosen path is longer than %zu bytes, so nothing was opened.\nMove the file "
-                  "to a shorter path and choose it again.", limit);
-    show_warning_box("File chooser", text);
+    show_warning_box("File chooser", helper_refused_answer_text(answer, limit).c_str());
   }
   return answer;
 }

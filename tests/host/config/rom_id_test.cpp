@@ -439,8 +439,9 @@ TEST_F(RomChoose, NoChooserInstalled) {
 }
 
 // What each answer of the start-up's chooser leads to: a cancel or an
-// answer of two lines ends the asking, saying so; a chooser that fails is
-// named with how, and the next installed one is asked.
+// answer of two lines or too long a path ends the asking, saying so (a
+// refused answer in a box too: here its stand-in's line); a chooser that
+// fails is named with how, and the next installed one is asked.
 TEST_F(RomChoose, EachChooserAnswerSaysWhatHappensNext) {
   struct Row {
     const char* zenity;   // the fake's body; null: not installed
@@ -456,6 +457,7 @@ TEST_F(RomChoose, EachChooserAnswerSaysWhatHappensNext) {
       "Pass the ROM path as the first argument.\n" + none;
   const std::string prints_good = "echo '" + good + "'";
   const std::string two_lines = "printf '%s\\n%s\\n' '" + good + "' '" + path("bad.sfc") + "'";
+  const std::string too_long = "printf '/%s\\n' '" + std::string(1023, 'a') + "'";  // 1024 bytes
   const Row rows[] = {
       {"exit 1", prints_good.c_str(), false, "z", "[Launcher] The file chooser zenity was cancelled; no ROM chosen.\n" + none},
       {"exit 5", prints_good.c_str(), true, "zk", "[Launcher] The file chooser zenity exited 5; trying kdialog.\n"},
@@ -463,8 +465,13 @@ TEST_F(RomChoose, EachChooserAnswerSaysWhatHappensNext) {
        "[Launcher] The file chooser zenity was killed by signal 11: broke; no other chooser is installed.\n" +
            nothing_answered},
       {two_lines.c_str(), prints_good.c_str(), false, "z",
-       "[Launcher] The file chooser zenity answered more than one line (a name with a line break); no ROM chosen.\n" +
+       "[Launcher] The file chooser zenity answered more than one line (a name with a line break); no ROM chosen.\n"
+       "Notice: The chosen name holds a line break, so nothing was opened.\nRename the file and choose it again.\n" +
            none},
+      {too_long.c_str(), prints_good.c_str(), false, "z",
+       "[Launcher] The file chooser zenity answered a path longer than 1023 bytes; no ROM chosen.\n"
+       "Notice: The chosen path is longer than 1023 bytes, so nothing was opened.\nMove the file to a shorter path "
+       "and choose it again.\n" + none},
       {"exit 0", "exit 1", false, "zk",
        "[Launcher] The file chooser zenity exited 0 without printing a path; trying kdialog.\n"
        "[Launcher] The file chooser kdialog was cancelled; no ROM chosen.\n" + none},

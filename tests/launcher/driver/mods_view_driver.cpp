@@ -115,7 +115,8 @@ bool mods_view_driver_setup(LauncherHostConfig* config) {
     return false;
   }
   config->mod_provider = &p.table;
-  launcher_set_open_url_hook(record_open, nullptr);
+  // The desktop's opener itself, found on PATH, where a run asks for it.
+  if (!std::getenv("MODS_DRIVER_REAL_OPENER")) launcher_set_open_url_hook(record_open, nullptr);
   launcher_set_frame_hook(hook, nullptr);
   return true;
 }

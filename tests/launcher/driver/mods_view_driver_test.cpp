@@ -1,15 +1,23 @@
 // What a user sees of the features page through the launcher driver over a
 // plain fake provider: "Disable all" rolled back when the second feature
-// refuses, and "Open folder" handing the desktop the folder's file: URI.
+// refuses, and "Open folder" handing the desktop the folder's file: URI
+// (and a slow desktop opener ending with the launcher).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <signal.h>
 
 #include <filesystem>
+#include <fstream>
+#include <thread>
 #include <cstring>
 #include <map>
 #include <sstream>
 #include <vector>
 
+#include "tests/gpu/x_windows.h"
 #include "tests/launcher/driver/driver_runs.h"
+#include "tests/launcher/shell/window_child.h"
 
 namespace {
 
@@ -51,6 +59,13 @@ class ModsViewDriver : public LauncherDriverSees {
   static std::string click(const Rect& r) {
     return "click:" + std::to_string((int)r.cx()) + "," + std::to_string((int)r.cy());
   }
+  // The "folder" fake's "Open folder" button, over this folder (made here);
+  // its width is 0 when the page shows none.
+  Rect open_folder_button(const std::string& folder) {
+    std::filesystem::create_directories(folder);
+    const ModsRun layout = mods_run("folder", "view:mods;wait:2;quit", "MODS_DRIVER_FOLDER='" + folder + "'");
+    return layout.items.count("Open folder") ? layout.items.at("Open folder") : Rect{};
+  }
 };
 
 TEST_F(ModsViewDriver, DisableAllRollsBackAndShowsTheReason) {
@@ -74,16 +89,57 @@ TEST_F(ModsViewDriver, DisableAllRollsBackAndShowsTheReason) {
 
 TEST_F(ModsViewDriver, OpenFolderHandsTheDesktopTheFolderUri) {
   const std::string folder = dir_ + "/a b/\xC3\xA9";
-  std::filesystem::create_directories(folder);
+  const Rect button = open_folder_button(folder);
+  ASSERT_GT(button.x1 - button.x0, 0);
   const std::string env = "MODS_DRIVER_FOLDER='" + folder + "'";
-  const ModsRun layout = mods_run("folder", "view:mods;wait:2;quit", env);
-  ASSERT_TRUE(layout.items.count("Open folder"));
-  const ModsRun r = mods_run("folder", "view:mods;wait:2;" + click(layout.items.at("Open folder")) + ";wait:2;quit", env);
+  const ModsRun r = mods_run("folder", "view:mods;wait:2;" + click(button) + ";wait:2;quit", env);
   ASSERT_EQ(r.opened.size(), 1u);
   EXPECT_EQ(r.opened[0].rfind("file:///", 0), 0u) << r.opened[0];
   const std::string tail = "/a%20b/%C3%A9";
   EXPECT_EQ(r.opened[0].substr(r.opened[0].size() - tail.size()), tail) << r.opened[0];
   EXPECT_EQ(r.status, "Texture folder opened.");
+}
+
+// The desktop's opener that takes its time is waited on with the window
+// served: the window's close or a stop signal 0.3 s into the wait ends the
+// launcher within a second, not when the wait would have run out.
+TEST_F(ModsViewDriver, ACloseOrAStopDuringASlowOpenerEndsTheLauncherAtOnce) {
+  const std::string folder = dir_ + "/textures";
+  const Rect button = open_folder_button(folder);
+  ASSERT_GT(button.x1 - button.x0, 0);
+  std::filesystem::create_directories(dir_ + "/bin");
+  const std::string pid_file = dir_ + "/opener.pid";
+  write(dir_ + "/bin/xdg-open", "#!/bin/sh\necho $$ > '" + pid_file + "'\nexec /bin/sleep 30\n");
+  chmod((dir_ + "/bin/xdg-open").c_str(), 0755);
+  const std::string path = dir_ + "/bin:/usr/bin:/bin";
+  const std::string script = "view:mods;wait:2;" + click(button) + ";wait:3000";
+  const char* display = getenv("DISPLAY");
+  ASSERT_TRUE(display && display[0]);
+  for (const int signal_number : {SIGTERM, 0}) {  // 0: the window's close
+    SCOPED_TRACE(signal_number ? "SIGTERM" : "close");
+    std::filesystem::remove(pid_file);
+    Child driver(LAUNCHER_DRIVER, {"snes", "--base", dir_, "--mods-fake", "folder"}, dir_,
+                 {{"PATH", path.c_str()}, {"MODS_DRIVER_REAL_OPENER", "1"}, {"MODS_DRIVER_FOLDER", folder.c_str()},
+                  {"KVT_SCRIPT", script.c_str()}});
+    pid_t opener = 0;
+    for (int i = 0; i < 3000 && opener <= 0 && driver.running(); ++i) {
+      std::ifstream(pid_file) >> opener;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_GT(opener, 0) << driver.output();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(driver.running()) << driver.output();
+    const std::vector<XWindowSeen> windows = x_named_windows(display);
+    ASSERT_FALSE(windows.empty());
+    const auto asked = Clock::now();
+    if (signal_number)
+      kill(driver.pid(), signal_number);
+    else
+      ASSERT_TRUE(x_close_window(display, windows.front().id));
+    EXPECT_GE(driver.wait(10), 0) << driver.output();
+    EXPECT_LT(Clock::now() - asked, std::chrono::seconds(1));
+    kill(opener, SIGKILL);
+  }
 }
 
 }  // namespace
