@@ -189,13 +189,16 @@ std::string key_text(const std::string& key) {
   return modcore::toml_quote(key);
 }
 
-std::string render(const Shared& shared, const Prefs& prefs) {
+// With `only_chosen_versions`, a package with no version chosen gets no
+// block (the blocks added to a hand-edited file).
+std::string render(const Shared& shared, const Prefs& prefs, bool only_chosen_versions = false) {
   using modcore::toml_quote;
   std::string out = "format_version = 1\n";
   for (const auto& [key, path] : shared)
     out += "\n[[shared_resource]]\nid = " + toml_quote(key) + "\npath = " + toml_quote(path) + "\n";
   for (const auto& [id, pref] : prefs)
-    out += "\n[[package]]\nid = " + toml_quote(id) + "\nversion = " + toml_quote(pref.selected_version) + "\n";
+    if (!pref.selected_version.empty() || !only_chosen_versions)
+      out += "\n[[package]]\nid = " + toml_quote(id) + "\nversion = " + toml_quote(pref.selected_version) + "\n";
   for (const auto& [id, pref] : prefs) {
     for (const auto& [fid, f] : pref.features) {
       out += "\n[[feature]]\npackage_id = " + toml_quote(id) + "\nid = " + toml_quote(fid) +
@@ -530,7 +533,7 @@ std::optional<std::string> edited_text(const ModRuntimeState& s, const std::stri
     Prefs added_prefs;
     Shared added_shared;
     unflatten(added, added_shared, added_prefs);
-    const std::string more = render(added_shared, added_prefs);
+    const std::string more = render(added_shared, added_prefs, true);
     out += more.substr(more.find('\n') + 1);  // without a second format_version
   }
   Prefs read_prefs;

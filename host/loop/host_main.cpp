@@ -857,9 +857,14 @@ bool mods_left_out_tell(const char* lines) {
     start = end + 1;
   }
   fflush(stderr);
-  if (g_runtime.message_line) g_runtime.message_line(("mods: " + all.substr(0, all.find('\n'))).c_str(), 10000);
-  if (g_host.capture_mode || terminal_echo_available() || isatty(STDERR_FILENO)) return true;
-  return host_notice_box(all.c_str()) == 0;
+  // The box first: the message line's time starts when the game can show
+  // it, not while the player reads the box.
+  if (!g_host.capture_mode && !terminal_echo_available() && !isatty(STDERR_FILENO) && host_notice_box(all.c_str()) != 0)
+    return false;
+  char message[512];
+  mods_left_out_message(lines, message, sizeof message);
+  if (g_runtime.message_line) g_runtime.message_line(message, 10000);
+  return true;
 }
 
 int commit_mods(void) {

@@ -3,6 +3,7 @@
 #include <dirent.h>
 
 #include <cstdio>
+#include <string>
 
 #include "host/base/terminal.h"
 #include "mods/contract/mod_provider.h"
@@ -64,4 +65,25 @@ extern "C" void mods_set_aside_report(const RecompLauncherCModProvider* p) {
     terminal_echo_line("mods: %s", e.message);
   }
   std::fflush(stdout);
+}
+
+extern "C" void mods_left_out_message(const char* lines, char* out, size_t size) {
+  if (!out || size == 0) return;
+  const std::string all = lines ? lines : "";
+  const std::string first = all.substr(0, all.find('\n'));
+  size_t more = 0;
+  for (size_t at = first.size(); at < all.size(); at = all.find('\n', at + 1))
+    if (at + 1 < all.size()) more++;
+  // The first line in its parts; a line of another form is shown as it is.
+  const std::string lead = "enabled feature \"", of = "\" of package \"",
+                    tail = "\" is left out of this run (see the launcher's Mods view): ";
+  const size_t a = first.rfind(lead, 0) == 0 ? lead.size() : std::string::npos;
+  const size_t b = a == std::string::npos ? a : first.find(of, a);
+  const size_t c = b == std::string::npos ? b : first.find(tail, b + of.size());
+  std::string text = "mods: " + first;
+  if (c != std::string::npos)
+    text = "mods: \"" + first.substr(a, b - a) + "\" (" + first.substr(b + of.size(), c - b - of.size()) +
+           ") left out: " + first.substr(c + tail.size());
+  if (more) text += " (and " + std::to_string(more) + " more)";
+  std::snprintf(out, size, "%s", text.c_str());
 }

@@ -29,6 +29,13 @@ void mods_unavailable_report(const char* reason, const char* root);
  * stdout (the session log) and on the terminal: these need the user. */
 void mods_set_aside_report(const struct RecompLauncherCModProvider* provider);
 
+/* The message line for the features a start leaves out (the runtime's
+ * lines, "enabled feature "F" of package "P" is left out of this run (see
+ * the launcher's Mods view): REASON"), short enough for the four lines the
+ * message line holds over the game's picture, so the reason shows:
+ * "mods: "F" (P) left out: REASON", then " (and N more)". */
+void mods_left_out_message(const char* lines, char* out, size_t size);
+
 #ifdef __cplusplus
 }
 #endif

@@ -447,7 +447,9 @@ typedef struct LauncherModel {
   const char* msu1_patch_path;
   char patched_sha1[41]; /* working copy of the prepared ROM's SHA-1 */
   uint8_t group27_pad2[7];
-  char status_line[256]; /* the mods pages' status line */
+  /* The mods pages' status line, drawn wrapped: room for a refusal that
+   * names a whole path (up to 4096 bytes) with its reason. */
+  char status_line[4608];
 
   /* 28. Prepare job. */
   float job_pulse; /* 0..1 phase of the busy animation */

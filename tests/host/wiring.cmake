@@ -50,6 +50,9 @@ endif()
 # Where the host keeps the mod runtime's files.
 quillon_test(host_mods_roots_test SOURCES mods_roots_test.cpp ${CMAKE_SOURCE_DIR}/host/loop/mods_roots.cpp
   LIBS quillon_host_base)
+# The start's mod notices and the message line of features left out.
+quillon_test(host_mods_notice_test SOURCES mods_notice_test.cpp ${CMAKE_SOURCE_DIR}/host/loop/mods_notice.cpp
+  LIBS quillon_host_base quillon_mods_api)
 
 # The host starting the mod runtime (a title with a game id).
 if(TARGET quillon_host_machine)

@@ -223,6 +223,23 @@ TEST_F(Install, Zip64ArchiveFromZip) {
   EXPECT_TRUE(no_leftovers(tree_.root));
 }
 
+// One as Python's zipfile writes it with ZIP64 forced (ZIP64 extra fields
+// in the local headers, sizes after the data), stored and deflated.
+TEST_F(Install, Zip64ArchiveFromPython) {
+  const fs::path dir = scratch_.root / "src-py";
+  write_file(dir / "manifest.toml", manifest("pkg", "1.0"));
+  write_file(dir / "data.bin", std::string(5000, 'p'));
+  const std::string py = "cd '" + dir.native() + "' && python3 -c \"import zipfile\n"
+                         "with zipfile.ZipFile('../py.snesmod', 'w') as z:\n"
+                         "  for n, m in (('manifest.toml', zipfile.ZIP_STORED), ('data.bin', zipfile.ZIP_DEFLATED)):\n"
+                         "    i = zipfile.ZipInfo(n); i.compress_type = m\n"
+                         "    with z.open(i, 'w', force_zip64=True) as f: f.write(open(n, 'rb').read())\n\"";
+  ASSERT_EQ(std::system(py.c_str()), 0) << py;
+  EXPECT_EQ(install(scratch_.root / "py.snesmod"), "");
+  EXPECT_EQ(read_file(tree_.root / "packages/pkg/1.0/data.bin"), std::string(5000, 'p'));
+  EXPECT_TRUE(no_leftovers(tree_.root));
+}
+
 TEST_F(Install, Refusals) {
   const fs::path nested = archive("nested.snesmod", {{"pkg/manifest.toml", manifest("pkg", "1")}});
   EXPECT_EQ(install(nested), "archive has no root manifest.toml");

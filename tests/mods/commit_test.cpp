@@ -366,6 +366,7 @@ TEST_F(Commit, AFileWithNoChoiceChangedIsNotRewritten) {
   EXPECT_EQ(now.rfind("# demo.one breaks level 3\n[[feature]]\npackage_id = 'demo.one'\nid = \"f\"\n"
                       "enabled = false # the good one\nnote = \"keep until 1.1\"\n", 0), 0u) << now;
   EXPECT_NE(now.find("id = \"g\"\nenabled = true\n\n[feature.values]\nspeed = \"2\"\n"), std::string::npos) << now;
+  EXPECT_EQ(now.find("[[package]]"), std::string::npos) << "no version was chosen: " << now;
   // What it wrote reads back as the choices made.
   start();
   EXPECT_FALSE(feature_preference(s, s.packages.at("demo.one").begin()->second, "f").enabled);

@@ -38,7 +38,7 @@ struct LauncherModCommitJob {
   ErrorText last_error = nullptr;
   void* context = nullptr;
   std::string text; /* the operation's argument: the game image that boots */
-  char thread_error[1024] = {};
+  char thread_error[4608] = {}; /* as much as the mods pages' status line holds */
 
   /* The mod preparation state. */
   const RecompLauncherCModProvider* prepared_provider = nullptr;
@@ -53,7 +53,7 @@ struct LauncherModCommitJob {
   ErrorText saved_last_error = nullptr;
   void* saved_context = nullptr;
   std::string saved_text;
-  char error[1024] = {};
+  char error[4608] = {};
 
   LauncherModCommitJob() = default;
   LauncherModCommitJob(const LauncherModCommitJob&) = delete;

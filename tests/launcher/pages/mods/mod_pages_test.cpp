@@ -185,13 +185,17 @@ TEST_F(ModPages, ARefusedValueLeavesTheReason) {
   EXPECT_STREQ(model.m->status_line, "") << "the stored value replaces the refusal";
 }
 
-// A refusal naming a long archive keeps its reason whole: the name is
-// shortened in the middle.
+// A refusal is kept whole, a long archive name and all; one longer than the
+// line holds keeps its reason whole, the name shortened in the middle.
 TEST_F(ModPages, ALongRefusalKeepsItsReason) {
   std::string name;
   for (int i = 0; i < 62; i++) name += "\xE6\x97\xA5";  // 62 Japanese letters
   const std::string reason = ": invalid or unsupported manifest field 'format_version' = '2' on line 12";
   mods.refuse = {"install"};
+  mods.error = "Cannot install " + name + ".snesmod" + reason;
+  on_mod_package_picked(model.m, &mods.table, "/x/a.snesmod");
+  EXPECT_EQ(std::string(model.m->status_line), mods.error);
+  for (int i = 0; i < 1600; i++) name += "\xE6\x97\xA5";
   mods.error = "Cannot install " + name + ".snesmod" + reason;
   on_mod_package_picked(model.m, &mods.table, "/x/a.snesmod");
   const std::string line = model.m->status_line;

@@ -210,11 +210,11 @@ TEST(ModCommitJob, ReportProgressKeepsFractionsInRangeAndCutsTheMessage) {
 
 TEST(ModCommitJob, TheTextsAreCutAndHaveAFallback) {
   LauncherModCommitJob j;
-  const std::string long_text(1500, 'e');
+  const std::string long_text(6000, 'e');
   j.set_error(long_text.c_str());
-  EXPECT_EQ(std::string(j.error), long_text.substr(0, 1023));
+  EXPECT_EQ(std::string(j.error), long_text.substr(0, sizeof j.error - 1));
   j.set_thread_error(long_text.c_str());
-  EXPECT_EQ(std::string(j.thread_error), long_text.substr(0, 1023));
+  EXPECT_EQ(std::string(j.thread_error), long_text.substr(0, sizeof j.thread_error - 1));
   j.set_error("%s%n");
   EXPECT_STREQ(j.error, "%s%n") << "the text is an argument, not a format";
   for (const char* empty : {(const char*)nullptr, ""}) {
@@ -264,7 +264,7 @@ TEST(ModCommitJob, TheWorkerReportsResultsAndExceptions) {
 
 // The owner's completion of a finished job into the model.
 TEST(ModCommitJob, CompletionGoesIntoTheModel) {
-  const std::string long_error(400, 'L');
+  const std::string long_error(6000, 'L');  // more than the status line holds
   const struct {
     const char* name;
     std::vector<const char*> slots;
@@ -321,7 +321,8 @@ TEST(ModCommitJob, CompletionGoesIntoTheModel) {
       EXPECT_EQ(m->current_view, LAUNCHER_VIEW_DASHBOARD);
     } else {
       EXPECT_EQ(m->action, 0) << "no launch";
-      EXPECT_EQ(std::string(m->status_line), c.want_status ? c.want_status : long_error.substr(0, 255));
+      EXPECT_EQ(std::string(m->status_line),
+                c.want_status ? c.want_status : long_error.substr(0, sizeof m->status_line - 1));
       EXPECT_EQ(m->current_view, LAUNCHER_VIEW_MODS);
       EXPECT_EQ(m->launch_state, 0) << "the play request is none again";
     }
