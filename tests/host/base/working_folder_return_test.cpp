@@ -3,6 +3,7 @@
 // back the folder is entered again by its path and its files are there.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -39,6 +40,21 @@ TEST_F(WorkingFolder, AStickPutBackAtItsPlaceIsEnteredAgain) {
                     "again.\n")
       return "said: " + said;
     if (access("config.ini", R_OK) != 0) return std::string("its file is not there: ") + std::strerror(errno);
+    // Looked at again while the stick was away, the bare mount point
+    // answers and is entered; once the stick is mounted over it, the next
+    // look follows the path to the stick.
+    pull();
+    umount2(stick.c_str(), MNT_DETACH);
+    testing::internal::CaptureStdout();
+    const int bare = working_folder_return(where, sizeof where);
+    testing::internal::GetCapturedStdout();
+    if (bare != 0 || access("config.ini", F_OK) == 0) return "the bare mount point was not entered";
+    if (!put_back(stick)) return "the stick did not come back over the bare mount point";
+    testing::internal::CaptureStdout();
+    const int over = working_folder_return(where, sizeof where);
+    const std::string followed = testing::internal::GetCapturedStdout();
+    if (over != 0 || access("config.ini", R_OK) != 0) return "the stick mounted over the folder stood in is not used";
+    if (followed.find("is another folder now") == std::string::npos) return "said: " + followed;
     return "";
   }));
 }
