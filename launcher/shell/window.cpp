@@ -210,6 +210,12 @@ bool launcher_window_open(LauncherWindow* w, const char* title, int width, int h
   // On the X screen DISPLAY names, as the game's window.
   if (window_system_names_other_screen(std::getenv("DISPLAY"))) SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
   if (!video_was_running && !start_video()) return false;
+  // Running already (the host's): the launcher takes its own share of it,
+  // which its close gives back without ending the host's video.
+  if (video_was_running && !SDL_Init(SDL_INIT_VIDEO)) {
+    std::fprintf(stderr, "[launcher] SDL_Init failed: %s\n", SDL_GetError());
+    return false;
+  }
   w->video_was_running = video_was_running ? 1 : 0;
   w->started_subsystems = SDL_INIT_VIDEO | start_pads(video_was_running);
   const int v = SDL_GetVersion();
