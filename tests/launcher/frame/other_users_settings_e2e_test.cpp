@@ -318,7 +318,8 @@ TEST_F(OtherUsersSettingsE2E, ARunThatKeepsNothingGivesTheStartsReasonForEveryWr
   ASSERT_EQ(chmod(path("shot.txt").c_str(), 0644), 0);
   const ChildResult r =
       run(kUser, path("ro"), "", HOST_TEST_EXE, {"--script", path("shot.txt"), ENTRY_CAPTURE_IMAGE}, "");
-  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  // A script's screenshot that cannot be written fails the run.
+  ASSERT_EQ(r.status, 3) << r.out << r.err;
   EXPECT_TRUE(has(r.err, "' for writing (" + reason)) << r.err;
   EXPECT_FALSE(has(r.err, "No such file or directory")) << r.err;
 }
