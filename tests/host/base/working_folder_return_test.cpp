@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -57,6 +59,25 @@ TEST_F(WorkingFolder, AStickPutBackAtItsPlaceIsEnteredAgain) {
     if (followed.find("is another folder now") == std::string::npos) return "said: " + followed;
     return "";
   }));
+}
+
+// A folder the program moved into itself is the one noted from then on:
+// the look never takes it back to where it stood before.
+TEST_F(WorkingFolder, AMoveTheProgramMadeItselfIsKept) {
+  char where[4096];
+  ASSERT_EQ(working_folder_return(where, sizeof where), 0);
+  mkdir(path("elsewhere").c_str(), 0755);
+  ASSERT_EQ(chdir(path("elsewhere").c_str()), 0);
+  char* real = realpath(".", nullptr);
+  const std::string elsewhere = real;
+  std::free(real);
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(working_folder_return(where, sizeof where), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(where, elsewhere);
+  char* cwd = realpath(".", nullptr);
+  EXPECT_EQ(std::string(cwd), elsewhere);
+  std::free(cwd);
 }
 
 }  // namespace
