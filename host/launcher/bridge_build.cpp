@@ -28,6 +28,7 @@
 #include "runtime/console/savestate/save_owner.h"
 #include "runtime/console/savestate/save_lock_probe.h"
 #include "runtime/console/savestate/save_record.h"
+#include "runtime/exec/contract/game_ops.h"
 #include "runtime/exec/modhooks/modhooks.h"
 
 namespace {
@@ -344,7 +345,16 @@ extern "C" const char* launcher_shown_save_path_hook(void* user, const char* ima
     image = image_path;
     sram = (uint32_t)launcher_native_save_size_hook(nullptr, image_path);
   }
-  if (save) crash_note_battery_on_disk(sram && nonempty(image_path) && battery_save_plays(save, sram));
+  if (save) {
+    // The folder the start leaves for the image's own, and the earlier
+    // release's save it copies in, play as that start takes them.
+    uint8_t digest[32];
+    char left[1024] = "";
+    if (nonempty(image_path) && image_digest(image_path, digest)) save_folder_left_by(save, digest, left, sizeof left);
+    const GameDescriptor* d = host_descriptor();
+    const GameOps* ops = d ? (d->game_ops_getter ? d->game_ops_getter() : d->game_info) : nullptr;
+    crash_note_battery_on_disk(sram && nonempty(image_path) && battery_save_plays(save, sram, left, ops ? ops->id : nullptr));
+  }
   return save;
 }
 

@@ -88,6 +88,12 @@ const char* save_folder_left(void);
  * does not fit out. */
 bool save_folder_of_image(const char* folder, const uint8_t digest[32], char* out, size_t size);
 
+/* The folder a start of that image leaves for the one save_path lies in,
+ * its own (save_folder_of_image of the folder above gives that one): what
+ * it kept aside there for this image's size comes with it. False, out "",
+ * when the start plays where save_path's folder is. */
+bool save_folder_left_by(const char* save_path, const uint8_t digest[32], char* out, size_t size);
+
 /* Before a battery save is written: the active folder's record names this
  * image (written now when there is none; a folder recorded for another
  * image meanwhile is left for this image's own, with a line). False with

@@ -3,6 +3,7 @@
  * console. */
 #include "runtime/console/savestate/save_owner.h"
 
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -12,6 +13,7 @@
 #include "runtime/checksum/checksum.h"
 #include "runtime/console/savestate/battery_aside.h"
 #include "runtime/console/savestate/save_lock_probe.h"
+#include "runtime/console/savestate/save_record.h"
 #include "runtime/console/savestate/saves.h"
 #include "runtime/file/atomic_file.h"
 #include "runtime/file/regular_file.h"
@@ -96,6 +98,22 @@ bool save_folder_of_image(const char* folder, const uint8_t digest[32], char* ou
   return n >= 0 && (size_t)n < size;
 }
 
+bool save_folder_left_by(const char* save_path, const uint8_t digest[32], char* out, size_t size) {
+  if (!save_path || !out || size == 0) return false;
+  out[0] = 0;
+  const char* cut = strrchr(save_path, '/');
+  if (!cut) return false;
+  char folder[SAVE_FOLDER_SIZE * 2], parent[SAVE_FOLDER_SIZE * 2], own[SAVE_FOLDER_SIZE * 2];
+  const int n = snprintf(folder, sizeof folder, "%.*s", (int)(cut - save_path), save_path);
+  const char* up = strrchr(folder, '/');
+  if (n <= 0 || (size_t)n >= sizeof folder || !up) return false;
+  snprintf(parent, sizeof parent, "%.*s", (int)(up - folder), folder);
+  if (!save_folder_of_image(parent, digest, own, sizeof own) || strcmp(own, folder) != 0 || strcmp(own, parent) == 0)
+    return false;
+  const int w = snprintf(out, size, "%s", parent);
+  return w > 0 && (size_t)w < size;
+}
+
 static long long size_of(const char* path) {
   struct stat st;
   return stat(path, &st) == 0 && S_ISREG(st.st_mode) ? (long long)st.st_size : -1;
@@ -108,27 +126,81 @@ static bool there(const char* path) {
 
 static bool other_whole_size(long long n) { return n >= 1024 && (n & (n - 1)) == 0; }
 
-/* The start's choice (battery_load) asked without acting: the ".tmp" a cut
- * publication left is taken when whole, else the backup is copied in; a
- * save of another SRAM size goes aside for one of this size kept aside
- * earlier, or the whole backup; a missing save takes one kept aside unless
- * a backup says it was cleared; any other file loads the whole backup or
- * the bytes read. */
-bool battery_save_plays(const char* path, uint32_t sram_size) {
-  char tmp[SAVE_FOLDER_SIZE * 4], bak[SAVE_FOLDER_SIZE * 4], aside[SAVE_FOLDER_SIZE * 4];
+bool battery_legacy_path(const char* path, const char* game_id, char* out, size_t size) {
+  if (!out || size == 0) return false;
+  out[0] = 0;
+  if (!path || strcmp(path, "saves/save.srm") != 0 || !game_id || !game_id[0]) return false;
+  const int n = snprintf(out, size, "saves/%s.srm", game_id);
+  if (n < 0 || (size_t)n >= size) out[0] = 0;
+  return strcmp(out, path) != 0;
+}
+
+/* What the start's read of path gives, with the bytes' count in *n. */
+static RegularFileStatus read_status(const char* path, uint64_t limit, uint64_t* n, int* err) {
+  uint8_t* bytes = NULL;
+  *n = 0;
+  const RegularFileStatus status = regular_file_read(path, limit, &bytes, n);
+  *err = errno;
+  free(bytes);
+  return status;
+}
+
+/* path reads as one whole save of size bytes. */
+static bool reads_whole(const char* path, uint32_t size) {
+  uint64_t n = 0;
+  int err = 0;
+  return read_status(path, size, &n, &err) == REGULAR_FILE_OK && n == size;
+}
+
+/* The newest save of this size kept aside from path reads whole, as its
+ * restoring needs. */
+static bool aside_plays(const char* path, uint32_t size) {
+  char aside[SAVE_FOLDER_SIZE * 4];
+  return battery_aside_newest(path, size, aside, sizeof aside) && reads_whole(aside, size);
+}
+
+/* The start's choice (battery_load) asked without acting: an earlier
+ * release's save is copied in for a missing one; the ".tmp" a cut
+ * publication left is taken when whole, else the backup is copied in (or
+ * read in place when it cannot be copied); a save of another SRAM size goes
+ * aside for one of this size kept aside earlier, or the whole backup; a
+ * missing save takes one kept aside here or in the folder left, unless a
+ * backup says it was cleared; any other file, one that cannot be read too,
+ * loads the whole backup or the bytes read. */
+bool battery_save_plays(const char* path, uint32_t sram_size, const char* left, const char* game_id) {
+  char tmp[SAVE_FOLDER_SIZE * 4], bak[SAVE_FOLDER_SIZE * 4], legacy[SAVE_FOLDER_SIZE * 4];
   if (!path || !path[0] || !sram_size) return false;
   const int t = snprintf(tmp, sizeof tmp, "%s.tmp", path), b = snprintf(bak, sizeof bak, "%s.bak", path);
   if (t < 0 || (size_t)t >= sizeof tmp || b < 0 || (size_t)b >= sizeof bak) return false;
-  const long long whole = (long long)sram_size, backup = size_of(bak);
-  long long size = size_of(path);
-  bool present = there(path);
-  if (size <= 0 && !(present && size < 0)) {
-    if (size_of(tmp) == whole) return true;
-    if ((present || there(tmp)) && backup > 0) size = backup, present = true;
+  const long long whole = (long long)sram_size;
+  uint64_t n = 0;
+  int err = 0;
+  // The file whose bytes the start reads, and whether they lie under path
+  // (else the backup is read where it is).
+  const char* from = path;
+  bool at_path = true;
+  if (!there(path) && battery_legacy_path(path, game_id, legacy, sizeof legacy) && legacy[0] && there(legacy) &&
+      read_status(legacy, BATTERY_FILE_LIMIT, &n, &err) == REGULAR_FILE_OK)
+    from = legacy;
+  const long long size = size_of(from);
+  if (size <= 0 && !(there(from) && size < 0)) {
+    if (size_of(tmp) == whole) from = tmp;
+    else if ((there(from) || there(tmp)) && size_of(bak) > 0) {
+      at_path = read_status(bak, BATTERY_FILE_LIMIT, &n, &err) == REGULAR_FILE_OK;
+      from = bak;
+    }
   }
-  const bool kept_aside = battery_aside_newest(path, sram_size, aside, sizeof aside);
-  if (!present) return !there(bak) && kept_aside;
-  if (size == whole) return true;
-  if (other_whole_size(size)) return kept_aside || backup == whole;
-  return backup == whole || size > 0;
+  const long long now = size_of(from);
+  if (now != whole && other_whole_size(now)) return at_path && (aside_plays(path, sram_size) || reads_whole(bak, sram_size));
+  const RegularFileStatus status = read_status(from, BATTERY_FILE_LIMIT, &n, &err);
+  if (status == REGULAR_FILE_SYSTEM_ERROR && err == ENOENT) {
+    char left_save[SAVE_FOLDER_SIZE * 4];
+    if (!at_path || from != path || there(bak)) return false;
+    if (aside_plays(path, sram_size)) return true;
+    const int l = left && left[0] ? snprintf(left_save, sizeof left_save, "%s/save.srm", left) : -1;
+    return l > 0 && (size_t)l < sizeof left_save && aside_plays(left_save, sram_size);
+  }
+  if (status == REGULAR_FILE_OK && n == (uint64_t)whole) return true;
+  const bool bytes_read = status == REGULAR_FILE_OK && n > 0;
+  return at_path ? reads_whole(bak, sram_size) || bytes_read : bytes_read;
 }

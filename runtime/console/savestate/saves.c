@@ -377,8 +377,6 @@ void battery_save_path(char* buffer, size_t size) {
 
 static Cart* machine_cart(void) { return g_snes ? g_snes->cart : NULL; }
 
-/* No battery save of any cartridge is larger; a bigger file is not one. */
-#define BATTERY_FILE_LIMIT ((uint64_t)16 << 20)
 
 /* Copies from into to through the atomic writer; false with errno set. */
 static bool copy_file(const char* from, const char* to) {
@@ -396,17 +394,17 @@ static bool copy_file(const char* from, const char* to) {
   return ok;
 }
 
+static const char* game_id(void) { return g_game_ops ? g_game_ops->id : NULL; }
+
 static void migrate_legacy(const char* path) {
-  const GameOps* ops = g_game_ops;
-  if (!ops || !text_set(ops->id) || strcmp(g_active, "saves") != 0) return;
   char old[SAVE_SLOT_PATH_SIZE];
-  int n = snprintf(old, sizeof old, "saves/%s.srm", ops->id);
-  if (n < 0 || (size_t)n >= sizeof old) {
+  if (!battery_legacy_path(path, game_id(), old, sizeof old)) return;
+  if (!old[0]) {
     printf("[saves] %s path does not fit %lu bytes; save/load FAILED\n", "Legacy battery save",
            (unsigned long)sizeof old);
     return;
   }
-  if (file_exists(path) || !file_exists(old) || strcmp(old, path) == 0) return;
+  if (file_exists(path) || !file_exists(old)) return;
   save_folders_create();
   if (!copy_file(old, path)) {
     printf("[saves] Unable to migrate legacy %s -> %s (%s)\n", old, path, strerror(errno));
@@ -788,5 +786,5 @@ bool battery_save_on_disk(void) {
   if (!c || !c->sramSize || !c->sram) return true;
   char path[SAVE_SLOT_PATH_SIZE];
   battery_save_path(path, sizeof path);
-  return battery_save_plays(path, c->sramSize);
+  return battery_save_plays(path, c->sramSize, save_folder_left(), game_id());
 }

@@ -26,6 +26,7 @@
 #include "tests/deep_folder.h"
 #include "tests/gpu/gl_fixture.h"
 #include "tests/host/loop/entry_test_util.h"
+#include "tests/support/read_override.h"
 
 namespace {
 
@@ -461,7 +462,9 @@ TEST_F(SavesE2E, WithNoGameChosenImportAndClearActOnNothing) {
 // A crash while the launcher is open names the battery save only when the
 // chosen image's next start plays one, as that start chooses it. host-test
 // keeps a folder per image ("saves/game"): a save only in the shared folder
-// is not that image's.
+// is not that image's, nor an earlier release's "saves/host-test.srm", nor
+// one kept aside in the shared folder, which the image leaves for its own
+// when another image's saves are there.
 TEST_F(SavesE2E, ACrashInTheLauncherNamesOnlyASaveThatIsThere) {
   struct Exe {
     const char* exe;
@@ -473,10 +476,15 @@ TEST_F(SavesE2E, ACrashInTheLauncherNamesOnlyASaveThatIsThere) {
   const std::string other_size = red.substr(0, kSramBytes / 2), cut = red.substr(0, 100);
   const std::string kept = "." + std::to_string(kSramBytes) + "-bytes";
   const std::string kept_other = "." + std::to_string(kSramBytes / 2) + "-bytes";
+  const std::string legacy = "saves/host-test.srm", own = "saves/" + sha256_.substr(0, 16) + "/save.srm";
+  using Files = std::vector<std::pair<std::string, std::string>>;
   struct Case {
     const char* what;
-    std::vector<std::pair<std::string, std::string>> files;  // suffix of the save, bytes
-    bool plays;  // the next start plays red
+    Files files;  // suffix of the save, bytes
+    bool plays;   // the next start plays red (where the shared folder is the image's)
+    Files beside = {};            // path in the working folder, bytes
+    bool split = false;           // "saves" is another image's: the start goes to one of its own
+    std::string unreadable = {};  // a file made one that cannot be read
   };
   const Case cases[] = {
       {"the first run", {}, false},
@@ -489,17 +497,46 @@ TEST_F(SavesE2E, ACrashInTheLauncherNamesOnlyASaveThatIsThere) {
       {"an empty save and a backup", {{"", ""}, {".bak", red}}, true},
       {"a save kept aside for this size", {{kept, red}}, true},
       {"a save kept aside for another size", {{kept_other, other_size}}, false},
+      {"an earlier release's save", {}, true, {{legacy, red}}},
+      {"an earlier release's save of another size", {}, false, {{legacy, other_size}}},
+      {"a save kept aside in the folder left for the image's own", {}, true, {{kSave + kept, red}}, true},
+      {"a save kept aside in the folder left, the own one cleared", {{".bak", red}}, false, {{kSave + kept, red}}, true},
+      {"a whole save that cannot be read", {{"", red}}, false, {}, false, "save"},
+      {"a whole save that cannot be read and a whole backup", {{"", green}, {".bak", red}}, true, {}, false, "save"},
+      {"an earlier release's save that cannot be read", {}, false, {{legacy, red}}, false, legacy},
   };
+  std::string other_image(64, 'b');
   for (const Exe& x : exes) {
+    const bool shared = std::strcmp(x.save, kSave) == 0;
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(x.exe) + ": " + c.what);
-      for (const std::string& f : {std::string(kSave), std::string("saves/game/save.srm")})
-        for (const std::string& suffix : {std::string(), std::string(".bak"), std::string(".tmp"), kept, kept_other})
-          std::remove(path(f + suffix).c_str());
+      std::filesystem::remove_all(path("saves"));
       mkdir(path("saves").c_str(), 0700);
       mkdir(path("saves/game").c_str(), 0700);
-      for (const auto& [suffix, bytes] : c.files) write(path(std::string(x.save) + suffix), bytes);
+      const std::string save = c.split && shared ? own : x.save;
+      if (c.split) {
+        write(path("saves/image.sha256"), other_image + "\n");
+        mkdir(path(save.substr(0, save.rfind('/'))).c_str(), 0700);
+      }
+      for (const auto& [suffix, bytes] : c.files) write(path(save + suffix), bytes);
+      for (const auto& [name, bytes] : c.beside) write(path(name), bytes);
       if (x.other[0]) write(path(x.other), red);
+      // Root's reads pass over file modes: its children lay that down.
+      const std::string unreadable = c.unreadable == "save" ? save : c.unreadable;
+      if (!unreadable.empty()) {
+        ASSERT_EQ(chmod(path(unreadable).c_str(), 0), 0);
+        const pid_t probe = fork();
+        if (probe == 0) {
+          const read_override::Guard guard;
+          _exit(read_override::drop_for_programs() && guard.held() && open(path(unreadable).c_str(), O_RDONLY) < 0 ? 0 : 1);
+        }
+        if (child_wait(probe, 10000) != 0) {
+          std::printf("[ SKIPPED ] %s: a file of mode 000 is read here\n", c.what);
+          std::fflush(stdout);
+          continue;
+        }
+      }
+      const bool plays = c.plays && (shared || (c.beside.empty() && !c.split));
       const std::string err = path("crash.err");
       // The shot is taken once the Save row has been drawn.
       const std::string shot = path("open.png");
@@ -510,6 +547,7 @@ TEST_F(SavesE2E, ACrashInTheLauncherNamesOnlyASaveThatIsThere) {
       if (pid == 0) {
         child_prepare(dir_, e);
         if (!freopen(path("crash.out").c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr)) _exit(121);
+        if (!unreadable.empty() && !read_override::drop_for_programs()) _exit(123);
         child_exec(x.exe, args());
       }
       ASSERT_GT(pid, 0);
@@ -519,18 +557,28 @@ TEST_F(SavesE2E, ACrashInTheLauncherNamesOnlyASaveThatIsThere) {
       const int st = child_wait(pid, 60000);
       EXPECT_EQ(WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st), 128 + 11) << read(err);
       const std::string said = read(err);
-      EXPECT_NE(said.find(c.plays ? "The battery save is the one from before this run.\n"
-                                  : "There was no earlier battery save, so this session's progress is lost.\n"),
+      EXPECT_NE(said.find(plays ? "The battery save is the one from before this run.\n"
+                                : "There was no earlier battery save, so this session's progress is lost.\n"),
                 std::string::npos)
           << said;
-      for (const auto& [suffix, bytes] : c.files) EXPECT_EQ(read(path(std::string(x.save) + suffix)), bytes) << suffix;
+      for (const auto& [suffix, bytes] : c.files) {
+        if (save + suffix != unreadable) EXPECT_EQ(read(path(save + suffix)), bytes) << suffix;
+      }
       // What the line named is what the start then plays.
-      if (std::strcmp(x.exe, SAVES_E2E_HOST) != 0) continue;
-      run("wait:2;play");
+      if (!shared) continue;
+      if (unreadable.empty()) {
+        run("wait:2;play");
+      } else {
+        const pid_t play = fork();
+        if (play == 0) _exit(read_override::drop_for_programs() ? run_child(SAVES_E2E_HOST, args(), dir_, env("wait:2;play")).status : 123);
+        EXPECT_EQ(child_wait(play, 90000), 0) << read(path("child.err"));
+      }
       const Rgb played = booted();
-      EXPECT_TRUE(c.plays ? is_red(played) : is_black(played)) << played.r << "," << played.g << "," << played.b;
+      EXPECT_TRUE(plays ? is_red(played) : is_black(played)) << played.r << "," << played.g << "," << played.b;
     }
   }
+  std::filesystem::remove_all(path("saves"));
+  mkdir(path("saves").c_str(), 0755);
   write(path(kSave), sram(0x1F, 0x00));
 }
 

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@
 #include "runtime/console/savestate/state_identity.h"
 #include "runtime/exec/contract/game_ops.h"
 #include "tests/runtime/console/savestate/savestate_machine.h"
+#include "tests/support/read_override.h"
 
 namespace {
 
@@ -744,16 +746,22 @@ TEST_F(BatteryTest, ASaveOfAnotherSramSizeIsKeptAsideAndNamed) {
 }
 
 // What the crash line asks of a save before a start is what that start then
-// plays, for every way a save, its temporary, its backup and the saves kept
-// aside for their size may lie.
+// plays, for every way a save, its temporary, its backup, the saves kept
+// aside for their size (here or in the folder the image leaves for its own),
+// an earlier release's save and a save that cannot be read may lie.
 TEST_F(BatteryTest, TheSaveTheCrashLineCountsIsTheOneTheStartPlays) {
   const std::string kept = "." + std::to_string(size) + "-bytes", other = "." + std::to_string(size * 4) + "-bytes";
+  using Files = std::vector<std::pair<std::string, Bytes>>;
   struct Case {
     const char* what;
-    std::vector<std::pair<std::string, Bytes>> files;  // suffix of the save, bytes
+    Files files;  // suffix of the save, bytes
     bool plays;
+    Files beside = {};           // path in the working folder, bytes
+    bool own = false;            // "saves" is another image's: the start goes to one of its own
+    std::string unreadable = {}; // a file made one that cannot be read
   };
   const Bytes save = pattern(0x5A), big(size * 4, 0x44), cut(100, 0x42);
+  const std::string shared = "saves/save.srm", legacy = "saves/vh.srm";
   const Case cases[] = {
       {"no save", {}, false},
       {"a whole save", {{"", save}}, true},
@@ -772,19 +780,67 @@ TEST_F(BatteryTest, TheSaveTheCrashLineCountsIsTheOneTheStartPlays) {
       {"a save kept aside for this size", {{kept, save}}, true},
       {"a save kept aside for this size, then cleared", {{kept, save}, {".bak", save}}, false},
       {"a save kept aside for another size", {{other, big}}, false},
+      {"an earlier release's save", {}, true, {{legacy, save}}},
+      {"an earlier release's save of another size", {}, false, {{legacy, big}}},
+      {"an earlier release's save beside this one", {{"", pattern(0x22)}}, true, {{legacy, save}}},
+      {"a save kept aside in the folder left for the image's own", {}, true, {{shared + kept, save}}, true},
+      {"a save kept aside in the folder left, the own one cleared", {{".bak", save}}, false, {{shared + kept, save}}, true},
+      {"a save kept aside in the folder left for another size", {}, false, {{shared + other, big}}, true},
+      {"a whole save that cannot be read", {{"", save}}, false, {}, false, shared},
+      {"a whole save that cannot be read and a whole backup", {{"", save}, {".bak", pattern(0x22)}}, true, {}, false, shared},
+      {"an earlier release's save that cannot be read", {}, false, {{legacy, save}}, false, legacy},
+      {"a save kept aside in the folder left that cannot be read", {}, false, {{shared + kept, save}}, true, shared + kept},
   };
+  char cwd[1024];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  GameOps ops{};
+  ops.id = "vh";
+  uint8_t* digest = g_snes->cart->imageSha256;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove_all(dir);
     mkdir(dir.c_str(), 0755);
-    for (const auto& [suffix, bytes] : c.files) write_file(path + suffix, bytes);
-    EXPECT_EQ(battery_save_plays(path.c_str(), size), c.plays);
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    g_game_ops = &ops;
+    ASSERT_TRUE(save_folder_set_application("saves"));
+    mkdir("saves", 0755);
+    std::memset(digest, c.own ? 0xA1 : 0, 32);
+    const std::string at = c.own ? "saves/a1a1a1a1a1a1a1a1/save.srm" : shared;
+    if (c.own) {
+      mkdir("saves/a1a1a1a1a1a1a1a1", 0755);
+      std::string record;
+      for (int i = 0; i < 32; ++i) record += "b2";
+      write_file("saves/" SAVE_OWNER_FILE, Bytes(record.begin(), record.end()));
+    }
+    for (const auto& [suffix, bytes] : c.files) write_file(at + suffix, bytes);
+    for (const auto& [name, bytes] : c.beside) write_file(name, bytes);
+    std::optional<read_override::Guard> unreadable;
+    if (!c.unreadable.empty()) {
+      ASSERT_EQ(chmod(c.unreadable.c_str(), 0), 0);
+      unreadable.emplace();
+      const int fd = unreadable->held() ? open(c.unreadable.c_str(), O_RDONLY) : -1;
+      if (fd >= 0) close(fd);
+      if (!unreadable->held() || fd >= 0) {
+        std::printf("[ SKIPPED ] %s: this user reads a file of mode 000\n", c.what);
+        std::fflush(stdout);
+        unreadable.reset();
+        ASSERT_EQ(chdir(cwd), 0);
+        continue;
+      }
+    }
+    char left[1024] = "";
+    save_folder_left_by(at.c_str(), digest, left, sizeof left);
+    EXPECT_EQ(battery_save_plays(at.c_str(), size, left, ops.id), c.plays);
     fill(0x99);
     ::testing::internal::CaptureStdout();
     battery_load();
     ::testing::internal::GetCapturedStdout();
+    unreadable.reset();
     EXPECT_EQ(sram_bytes() != pattern(0x99), c.plays);
+    ASSERT_EQ(chdir(cwd), 0);
   }
+  std::memset(digest, 0, 32);
+  g_game_ops = nullptr;
   std::filesystem::remove_all(dir);
 }
 
