@@ -135,6 +135,17 @@ bool battery_legacy_path(const char* path, const char* game_id, char* out, size_
   return strcmp(out, path) != 0;
 }
 
+bool battery_legacy_wanted(const char* path) {
+  static const char* const kSuffixes[] = {"", ".tmp", ".bak"};
+  char other[SAVE_FOLDER_SIZE * 4];
+  if (!path || !path[0]) return false;
+  for (size_t i = 0; i < sizeof kSuffixes / sizeof kSuffixes[0]; ++i) {
+    const int n = snprintf(other, sizeof other, "%s%s", path, kSuffixes[i]);
+    if (n < 0 || (size_t)n >= sizeof other || there(other)) return false;
+  }
+  return true;
+}
+
 /* What the start's read of path gives, with the bytes' count in *n. */
 static RegularFileStatus read_status(const char* path, uint64_t limit, uint64_t* n, int* err) {
   uint8_t* bytes = NULL;
@@ -160,7 +171,7 @@ static bool aside_plays(const char* path, uint32_t size) {
 }
 
 /* The start's choice (battery_load) asked without acting: an earlier
- * release's save is copied in for a missing one; the ".tmp" a cut
+ * release's save is copied in for a missing one (not for a cleared one); the ".tmp" a cut
  * publication left is taken when whole, else the backup is copied in (or
  * read in place when it cannot be copied); a save of another SRAM size goes
  * aside for one of this size kept aside earlier, or the whole backup; a
@@ -179,7 +190,7 @@ bool battery_save_plays(const char* path, uint32_t sram_size, const char* left, 
   // (else the backup is read where it is).
   const char* from = path;
   bool at_path = true;
-  if (!there(path) && battery_legacy_path(path, game_id, legacy, sizeof legacy) && legacy[0] && there(legacy) &&
+  if (battery_legacy_wanted(path) && battery_legacy_path(path, game_id, legacy, sizeof legacy) && legacy[0] && there(legacy) &&
       read_status(legacy, BATTERY_FILE_LIMIT, &n, &err) == REGULAR_FILE_OK)
     from = legacy;
   const long long size = size_of(from);

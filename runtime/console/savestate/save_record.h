@@ -27,6 +27,11 @@ void save_owner_own_folder(const char* folder, const uint8_t digest[32], char he
  * false when no such copy is made for path; out is "" when the name does
  * not fit. */
 bool battery_legacy_path(const char* path, const char* game_id, char* out, size_t size);
+/* Whether the start copies the earlier release's save in for path: only
+ * when path, its backup and a cut publication's ".tmp" are all missing
+ * (the folder never held this release's save). A save the launcher's Clear
+ * moved to its backup stays cleared: the earlier file is left as it is. */
+bool battery_legacy_wanted(const char* path);
 
 /* Whether a start of a cartridge with sram_size bytes of battery RAM would
  * play a save from path, decided as the start decides without changing a

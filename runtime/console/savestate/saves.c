@@ -404,7 +404,7 @@ static void migrate_legacy(const char* path) {
            (unsigned long)sizeof old);
     return;
   }
-  if (file_exists(path) || !file_exists(old)) return;
+  if (!battery_legacy_wanted(path) || !file_exists(old)) return;
   save_folders_create();
   if (!copy_file(old, path)) {
     printf("[saves] Unable to migrate legacy %s -> %s (%s)\n", old, path, strerror(errno));
@@ -476,6 +476,16 @@ static bool load_whole_backup(const char* path, Cart* c) {
   return whole;
 }
 
+/* The whole backup this start plays, after the save at path went aside,
+ * is the save again (the backup stays): a crash before this session's
+ * save then plays it once more, where a lone backup would be a cleared
+ * save's. */
+static void backup_is_the_save_again(const char* path, const Cart* c) {
+  if (file_exists(path)) return;
+  if (!write_file_atomically(path, c->sram, c->sramSize))
+    saves_say("[saves] Unable to write the backup back as %s (%s); it is kept as %s.bak", path, strerror(errno), path);
+}
+
 /* A save of this cartridge's SRAM size that an earlier start kept aside
  * (another cartridge had this save's name) goes back under path, which must
  * be free: nothing is overwritten. Its name goes to restored. */
@@ -511,10 +521,12 @@ static void keep_other_size_aside(const char* path, long long size, Cart* c) {
       saves_say("[saves] %s holds %lld bytes but this cartridge's SRAM is %u bytes; kept it as %s "
           "and restored %s, the save of this size kept aside earlier",
           path, size, sram_size, aside, restored);
-    else if (load_whole_backup(path, c))
+    else if (load_whole_backup(path, c)) {
       saves_say("[saves] %s holds %lld bytes but this cartridge's SRAM is %u bytes; kept it as %s "
           "and loaded the backup %s.bak",
           path, size, sram_size, aside, path);
+      backup_is_the_save_again(path, c);
+    }
     else
       printf("[saves] %s holds %lld bytes but this cartridge's SRAM is %u bytes; kept it as %s "
              "and starting with fresh SRAM\n",
@@ -555,6 +567,7 @@ static void recover_from_partial(const char* path, Cart* c, const char* why, con
   }
   if (load_whole_backup(path, c)) {
     saves_say("[saves] %s%s; %s and loaded the backup %s.bak", path, what, kept, path);
+    if (aside[0]) backup_is_the_save_again(path, c);
     return;
   }
   const bool longer = length > c->sramSize;

@@ -464,7 +464,8 @@ TEST_F(SavesE2E, WithNoGameChosenImportAndClearActOnNothing) {
 // keeps a folder per image ("saves/game"): a save only in the shared folder
 // is not that image's, nor an earlier release's "saves/host-test.srm", nor
 // one kept aside in the shared folder, which the image leaves for its own
-// when another image's saves are there.
+// when another image's saves are there. A cleared save stays cleared beside
+// an earlier release's, and the backup a killed game played is played again.
 TEST_F(SavesE2E, ACrashInTheLauncherNamesOnlyASaveThatIsThere) {
   struct Exe {
     const char* exe;
@@ -485,6 +486,7 @@ TEST_F(SavesE2E, ACrashInTheLauncherNamesOnlyASaveThatIsThere) {
     Files beside = {};            // path in the working folder, bytes
     bool split = false;           // "saves" is another image's: the start goes to one of its own
     std::string unreadable = {};  // a file made one that cannot be read
+    bool game_killed = false;     // a copy of the game started on the files and was killed before its exit save
   };
   const Case cases[] = {
       {"the first run", {}, false},
@@ -504,6 +506,10 @@ TEST_F(SavesE2E, ACrashInTheLauncherNamesOnlyASaveThatIsThere) {
       {"a whole save that cannot be read", {{"", red}}, false, {}, false, "save"},
       {"a whole save that cannot be read and a whole backup", {{"", green}, {".bak", red}}, true, {}, false, "save"},
       {"an earlier release's save that cannot be read", {}, false, {{legacy, red}}, false, legacy},
+      {"an earlier release's save, this one cleared", {{".bak", green}}, false, {{legacy, red}}},
+      {"a short save and a whole backup, the game killed", {{"", cut}, {".bak", red}}, true, {}, false, {}, true},
+      {"another size's save and a whole backup, the game killed", {{"", other_size}, {".bak", red}}, true, {}, false, {},
+       true},
   };
   std::string other_image(64, 'b');
   for (const Exe& x : exes) {
@@ -521,6 +527,15 @@ TEST_F(SavesE2E, ACrashInTheLauncherNamesOnlyASaveThatIsThere) {
       for (const auto& [suffix, bytes] : c.files) write(path(save + suffix), bytes);
       for (const auto& [name, bytes] : c.beside) write(path(name), bytes);
       if (x.other[0]) write(path(x.other), red);
+      if (c.game_killed) {
+        // The game's own start is the shared folder's.
+        if (!shared) continue;
+        const pid_t game = playing();
+        EXPECT_TRUE(wait_until([&] { return read(path("game.err")).find("loaded the backup") != std::string::npos; }))
+            << read(path("game.err"));
+        kill(game, SIGKILL);
+        child_wait(game, 60000);
+      }
       // Root's reads pass over file modes: its children lay that down.
       const std::string unreadable = c.unreadable == "save" ? save : c.unreadable;
       if (!unreadable.empty()) {
@@ -562,7 +577,14 @@ TEST_F(SavesE2E, ACrashInTheLauncherNamesOnlyASaveThatIsThere) {
                 std::string::npos)
           << said;
       for (const auto& [suffix, bytes] : c.files) {
-        if (save + suffix != unreadable) EXPECT_EQ(read(path(save + suffix)), bytes) << suffix;
+        if (save + suffix != unreadable && !c.game_killed) {
+          EXPECT_EQ(read(path(save + suffix)), bytes) << suffix;
+        }
+      }
+      // The backup the killed game played is its save again, and still the backup.
+      if (c.game_killed) {
+        EXPECT_EQ(read(path(save)), red);
+        EXPECT_EQ(read(path(save + ".bak")), red);
       }
       // What the line named is what the start then plays.
       if (!shared) continue;

@@ -783,6 +783,8 @@ TEST_F(BatteryTest, TheSaveTheCrashLineCountsIsTheOneTheStartPlays) {
       {"an earlier release's save", {}, true, {{legacy, save}}},
       {"an earlier release's save of another size", {}, false, {{legacy, big}}},
       {"an earlier release's save beside this one", {{"", pattern(0x22)}}, true, {{legacy, save}}},
+      {"an earlier release's save, this one cleared", {{".bak", pattern(0x22)}}, false, {{legacy, save}}},
+      {"an earlier release's save and a cut .tmp", {{".tmp", cut}}, false, {{legacy, save}}},
       {"a save kept aside in the folder left for the image's own", {}, true, {{shared + kept, save}}, true},
       {"a save kept aside in the folder left, the own one cleared", {{".bak", save}}, false, {{shared + kept, save}}, true},
       {"a save kept aside in the folder left for another size", {}, false, {{shared + other, big}}, true},
@@ -903,7 +905,9 @@ TEST_F(BatteryTest, ASaveThatDidNotLoadWholeNeverReplacesAGoodBackup) {
     EXPECT_NE(g_log.find("[saves] " + path + c.said), std::string::npos) << g_log;
     EXPECT_EQ(sram_bytes(), pattern(0x5A));
     if (!c.aside.empty()) {
-      EXPECT_FALSE(exists(path));
+      // The backup played is the save again, so a crash before the exit's
+      // save does not take the lone backup for a cleared save.
+      EXPECT_EQ(read_file(path), pattern(0x5A));
       EXPECT_TRUE(exists(c.aside));
     }
     fill(0x6B);
@@ -918,6 +922,107 @@ TEST_F(BatteryTest, ASaveThatDidNotLoadWholeNeverReplacesAGoodBackup) {
     rmdir(path.c_str());
     std::remove(path.c_str());
   }
+}
+
+// A start that moves a bad save aside and plays the whole backup, then a
+// crash before the exit's save: the next start plays that backup again (the
+// crash line says so), and the two exit saves after it keep the played one
+// as the backup of the first.
+TEST_F(BatteryTest, TheBackupAStartPlaysOutlivesACrashBeforeTheExitSave) {
+  mkdir(dir.c_str(), 0755);
+  struct Case {
+    const char* what;
+    Bytes bad;
+    bool unreadable = false;
+  } cases[] = {
+      {"short", Bytes(size * 3 / 4, 0x42)},
+      {"longer", Bytes(size + 1, 0x42)},
+      {"another SRAM size", Bytes(size / 2, 0x42)},
+      {"a whole save that cannot be read", Bytes(size, 0x42), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(dir);
+    mkdir(dir.c_str(), 0755);
+    write_file(path, c.bad);
+    write_file(path + ".bak", pattern(0x5A));
+    std::optional<read_override::Guard> unreadable;
+    if (c.unreadable) {
+      ASSERT_EQ(chmod(path.c_str(), 0), 0);
+      unreadable.emplace();
+      const int fd = unreadable->held() ? open(path.c_str(), O_RDONLY) : -1;
+      if (fd >= 0) close(fd);
+      if (!unreadable->held() || fd >= 0) {
+        std::printf("[ SKIPPED ] %s: this user reads a file of mode 000\n", c.what);
+        std::fflush(stdout);
+        continue;
+      }
+    }
+    fill(0);
+    ::testing::internal::CaptureStdout();
+    battery_load();
+    ::testing::internal::GetCapturedStdout();
+    unreadable.reset();
+    ASSERT_EQ(sram_bytes(), pattern(0x5A));
+    // The crash: no exit save. What the crash line counts is what plays.
+    EXPECT_TRUE(battery_save_plays(path.c_str(), size, nullptr, nullptr));
+    fill(0x99);
+    ::testing::internal::CaptureStdout();
+    battery_load();
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(sram_bytes(), pattern(0x5A)) << "the crash lost the backup the start played";
+    EXPECT_EQ(read_file(path + ".bak"), pattern(0x5A));
+    fill(0x6B);
+    ASSERT_TRUE(battery_save());
+    EXPECT_EQ(read_file(path + ".bak"), pattern(0x5A));
+    fill(0x7C);
+    ASSERT_TRUE(battery_save());
+    EXPECT_EQ(read_file(path), pattern(0x7C));
+    EXPECT_EQ(read_file(path + ".bak"), pattern(0x6B));
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// After the launcher's Clear (the save moved to its backup) an earlier
+// release's save still on disk is left as it is and never played: the start
+// plays fresh SRAM, the crash line counts none, and the exit's save is this
+// session's.
+TEST_F(BatteryTest, AClearedSaveStaysClearedBesideAnEarlierReleasesSave) {
+  char cwd[1024];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  std::filesystem::remove_all(dir);
+  mkdir(dir.c_str(), 0755);
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+  GameOps ops{};
+  ops.id = "vh";
+  g_game_ops = &ops;
+  ASSERT_TRUE(save_folder_set_application("saves"));
+  mkdir("saves", 0755);
+  const std::string shared = "saves/save.srm", legacy = "saves/vh.srm";
+  write_file(legacy, pattern(0x22));
+  write_file(shared + ".bak", pattern(0x5A));  // what the Clear left
+  for (int start = 0; start < 2; ++start) {
+    SCOPED_TRACE(start ? "the start after a crash" : "the first start");
+    EXPECT_FALSE(battery_save_plays(shared.c_str(), size, nullptr, ops.id));
+    fill(0x99);
+    ::testing::internal::CaptureStdout();
+    battery_load();
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(sram_bytes(), pattern(0x99)) << "a cleared save played an earlier release's";
+    EXPECT_FALSE(exists(shared));
+    EXPECT_EQ(read_file(legacy), pattern(0x22));
+  }
+  fill(0x6B);
+  ASSERT_TRUE(battery_save());
+  fill(0x99);
+  ::testing::internal::CaptureStdout();
+  battery_load();
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(sram_bytes(), pattern(0x6B));
+  EXPECT_EQ(read_file(legacy), pattern(0x22));
+  g_game_ops = nullptr;
+  ASSERT_EQ(chdir(cwd), 0);
+  std::filesystem::remove_all(dir);
 }
 
 std::vector<std::string> g_notices;
@@ -952,7 +1057,9 @@ TEST_F(BatteryTest, ALongerSaveIsKeptAsideAndNeverBecomesTheBackup) {
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), line + "\n");
     EXPECT_EQ(g_log, line + "\n");
     EXPECT_EQ(sram_bytes(), c.backup ? pattern(0x5A) : Bytes(size, 0x42));
-    EXPECT_FALSE(exists(path));
+    // The backup played is the save again; the longer file is only aside.
+    if (c.backup) EXPECT_EQ(read_file(path), pattern(0x5A));
+    else EXPECT_FALSE(exists(path));
     EXPECT_EQ(read_file(aside), file);
     fill(0x6B);
     ASSERT_TRUE(battery_save());
