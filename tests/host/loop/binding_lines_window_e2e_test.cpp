@@ -1,0 +1,123 @@
+// The start's key-binding lines the player must act on (a name in
+// config.ini or keybinds.ini that is no key, a pad button or a key bound
+// twice) reach the game window's message line as the terminal says them,
+// whole and every one, in both programs, started straight into the game and
+// through the launcher's PLAY: read back from the picture of field 10 on
+// this process's own Xvfb.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/gpu/gl_fixture.h"
+#include "tests/host/loop/entry_test_util.h"
+#include "tests/host/ui/hud_reader.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class BindingLinesWindow : public HostTempDir {
+ protected:
+  void SetUp() override {
+    HostTempDir::SetUp();
+    std::string error;
+    ASSERT_TRUE(gl_test_display_start(&error)) << error;
+  }
+};
+
+std::string blankless(std::string text) {
+  text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+  return text;
+}
+
+// The message line in a 256 x 224 PPM of the picture (a font pixel is one
+// picture pixel there).
+std::string message_line_of(const std::string& ppm) {
+  const std::string header = "P6\n256 224\n255\n";
+  if (ppm.compare(0, header.size(), header) != 0 || ppm.size() < header.size() + 256 * 224 * 3) return "no picture";
+  const auto ink = [&](int x, int y) {
+    const int g = (uint8_t)ppm[header.size() + ((size_t)y * 256 + (size_t)x) * 3 + 1];
+    return g > 128 ? 1 : g > 10 ? 0 : -1;
+  };
+  return hud_joined(hud_read_box(256, 224, 4, 4, 1, 1, ink));
+}
+
+// The stderr lines that contain one of the parts, in their order, each
+// once (a reading again after PLAY may say one twice).
+std::string lines_with(const std::string& err, const std::vector<std::string>& parts) {
+  std::string said;
+  std::vector<std::string> seen;
+  size_t start = 0;
+  while (start < err.size()) {
+    const size_t end = std::min(err.find('\n', start), err.size());
+    const std::string line = err.substr(start, end - start);
+    for (const std::string& part : parts)
+      if (line.find(part) != std::string::npos) {
+        if (std::find(seen.begin(), seen.end(), line) == seen.end()) said += line;
+        seen.push_back(line);
+        break;
+      }
+    start = end + 1;
+  }
+  return said;
+}
+
+TEST_F(BindingLinesWindow, TheStartsBindingLinesAreAllOnTheMessageLine) {
+  const struct {
+    const char* what;
+    const char* ini;       // after the test settings
+    const char* keybinds;  // keybinds.ini ("": none)
+    std::vector<std::string> lines;  // parts of the terminal's lines the window shows
+  } cases[] = {
+      {"config.ini", "[KeyMap]\nReset = Ctlr+F7\n[GamepadMap]\n"
+       "Controls = Y, DpadDown, DpadLeft, DpadRight, Back, Start, B, A, Y, X, Lb, Rb\n", "",
+       {"Can't parse 'Reset' = 'Ctlr+F7' (no key named 'Ctlr+F7'); using none",
+        "[GamepadMap] Controls: pad button 'Y' is bound to both Up and X; it presses X only"}},
+      {"keybinds.ini", "", "[player1]\na = P\nx = Nokey\n",
+       {"keybinds.ini:3: Can't parse 'x' = 'Nokey' (no key named 'Nokey'); using None",
+        "keybinds.ini: key 'P' is bound to both player 1's a and the hotkey PauseDimmed; it presses a only"}},
+  };
+  const struct {
+    const char* exe;
+    bool launcher;
+  } runs[] = {{HOST_TEST_EXE, false}, {HOST_TEST_EXE, true}, {VORNHOLLOW_EXE, false}, {VORNHOLLOW_EXE, true}};
+  int n = 0;
+  for (const auto& c : cases) {
+    for (const auto& run : runs) {
+      SCOPED_TRACE(std::string(run.exe) + (run.launcher ? " through PLAY: " : ": ") + c.what);
+      const std::string work = path("run" + std::to_string(n++));
+      fs::create_directories(work);
+      std::string ini = std::string(entry_test_config()) + c.ini;
+      ini.replace(ini.find("WindowScale = 2\n"), 16, "WindowScale = 1\n");
+      write(work + "/w.ini", ini);
+      if (c.keybinds[0]) write(work + "/keybinds.ini", c.keybinds);
+      write(work + "/a.sfc", read(BATTERY_COUNT_IMAGE));
+      std::vector<std::string> args = {"--config", "w.ini"};
+      if (run.launcher) args.push_back("--launcher");
+      args.push_back("a.sfc");
+      const ChildResult r = run_child(run.exe, args, work,
+                                      {{"SDL_VIDEODRIVER", nullptr},
+                                       {"SDL_VIDEO_DRIVER", "x11"},
+                                       {"QUILLON_NO_LAUNCHER", run.launcher ? nullptr : "1"},
+                                       {"KVT_SCRIPT", run.launcher ? "wait:2;play" : nullptr},
+                                       {"KVT_SMOKE_FRAMES", "0"},
+                                       {"KVT_FORCE_USABLE_BOUNDS", "1280x1024"},
+                                       {"QUILLON_WINDOW_HIDDEN", "1"},
+                                       {"QUILLON_LOG_CONSOLE", nullptr},
+                                       {"VHLW_LAYERS", "0"},
+                                       {"ASAN_OPTIONS", "detect_leaks=0"},
+                                       {"QUILLON_RUN_FRAMES", "12"},
+                                       {"QUILLON_SCREENSHOT", "shot.ppm"},
+                                       {"QUILLON_SCREENSHOT_FRAME", "10"}});
+      EXPECT_EQ(r.status, 0) << r.out << r.err;
+      const std::string said = lines_with(r.err, c.lines);
+      for (const std::string& part : c.lines) EXPECT_NE(said.find(part), std::string::npos) << part << "\n" << r.err;
+      EXPECT_EQ(blankless(message_line_of(read(work + "/shot.ppm"))), blankless(said)) << r.err;
+    }
+  }
+}
+
+}  // namespace
