@@ -120,4 +120,42 @@ TEST_F(BindingLinesWindow, TheStartsBindingLinesAreAllOnTheMessageLine) {
   }
 }
 
+// After PLAY the window gives the bindings the game plays with: a refused
+// name the launcher's hotkeys page rebound is no longer shown, the rest is.
+TEST_F(BindingLinesWindow, AfterPlayTheLinesAreThoseOfTheBindingsPlayed) {
+  const std::string refused = "Can't parse 'Reset' = 'Ctlr+F7' (no key named 'Ctlr+F7'); using none";
+  const std::string clash = "[GamepadMap] Controls: pad button 'Y' is bound to both Up and X; it presses X only";
+  int n = 0;
+  for (const char* exe : {HOST_TEST_EXE, VORNHOLLOW_EXE}) {
+    SCOPED_TRACE(exe);
+    const std::string work = path("played" + std::to_string(n++));
+    fs::create_directories(work);
+    std::string ini = std::string(entry_test_config()) +
+                      "[KeyMap]\nReset = Ctlr+F7\n[GamepadMap]\n"
+                      "Controls = Y, DpadDown, DpadLeft, DpadRight, Back, Start, B, A, Y, X, Lb, Rb\n";
+    ini.replace(ini.find("WindowScale = 2\n"), 16, "WindowScale = 1\n");
+    write(work + "/w.ini", ini);
+    write(work + "/a.sfc", read(BATTERY_COUNT_IMAGE));
+    // The hotkeys page's second row (Reset) takes F5.
+    const ChildResult r = run_child(exe, {"--config", "w.ini", "--launcher", "a.sfc"}, work,
+                                    {{"SDL_VIDEODRIVER", nullptr},
+                                     {"SDL_VIDEO_DRIVER", "x11"},
+                                     {"QUILLON_NO_LAUNCHER", nullptr},
+                                     {"KVT_SCRIPT", "wait:3;caphk:1;key:F5;wait:3;play"},
+                                     {"KVT_SMOKE_FRAMES", "0"},
+                                     {"KVT_FORCE_USABLE_BOUNDS", "1280x1024"},
+                                     {"QUILLON_WINDOW_HIDDEN", "1"},
+                                     {"QUILLON_LOG_CONSOLE", nullptr},
+                                     {"VHLW_LAYERS", "0"},
+                                     {"ASAN_OPTIONS", "detect_leaks=0"},
+                                     {"QUILLON_RUN_FRAMES", "12"},
+                                     {"QUILLON_SCREENSHOT", "shot.ppm"},
+                                     {"QUILLON_SCREENSHOT_FRAME", "10"}});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    ASSERT_NE(read(work + "/w.ini").find("Reset = F5\n"), std::string::npos) << read(work + "/w.ini");
+    EXPECT_NE(r.err.find(refused), std::string::npos) << "the start's reading said it\n" << r.err;
+    EXPECT_EQ(blankless(message_line_of(read(work + "/shot.ppm"))), blankless(lines_with(r.err, {clash}))) << r.err;
+  }
+}
+
 }  // namespace
