@@ -65,6 +65,47 @@ std::string lines_with(const std::string& err, const std::vector<std::string>& p
   return said;
 }
 
+// config.ini lines naming no key and a pad button twice, and parts of the
+// lines the terminal gives them.
+const char kConfigLines[] =
+    "[KeyMap]\nReset = Ctlr+F7\n[GamepadMap]\n"
+    "Controls = Y, DpadDown, DpadLeft, DpadRight, Back, Start, B, A, Y, X, Lb, Rb\n";
+const char kRefusedReset[] = "Can't parse 'Reset' = 'Ctlr+F7' (no key named 'Ctlr+F7'); using none";
+const char kPadClash[] = "[GamepadMap] Controls: pad button 'Y' is bound to both Up and X; it presses X only";
+
+// The settings (window scale 1, the lines after them), keybinds.ini when
+// given and the image, in work.
+void prepare(const std::string& work, const char* lines, const char* keybinds) {
+  fs::create_directories(work);
+  std::string ini = std::string(entry_test_config()) + lines;
+  ini.replace(ini.find("WindowScale = 2\n"), 16, "WindowScale = 1\n");
+  HostTempDir::write(work + "/w.ini", ini);
+  if (keybinds[0]) HostTempDir::write(work + "/keybinds.ini", keybinds);
+  HostTempDir::write(work + "/a.sfc", HostTempDir::read(BATTERY_COUNT_IMAGE));
+}
+
+// exe on w.ini and a.sfc in work, through the launcher when a script for
+// it is given, its picture of field 10 written to shot.ppm.
+ChildResult start(const char* exe, const std::string& work, const char* launcher_script) {
+  std::vector<std::string> args = {"--config", "w.ini"};
+  if (launcher_script) args.push_back("--launcher");
+  args.push_back("a.sfc");
+  return run_child(exe, args, work,
+                   {{"SDL_VIDEODRIVER", nullptr},
+                    {"SDL_VIDEO_DRIVER", "x11"},
+                    {"QUILLON_NO_LAUNCHER", launcher_script ? nullptr : "1"},
+                    {"KVT_SCRIPT", launcher_script},
+                    {"KVT_SMOKE_FRAMES", "0"},
+                    {"KVT_FORCE_USABLE_BOUNDS", "1280x1024"},
+                    {"QUILLON_WINDOW_HIDDEN", "1"},
+                    {"QUILLON_LOG_CONSOLE", nullptr},
+                    {"VHLW_LAYERS", "0"},
+                    {"ASAN_OPTIONS", "detect_leaks=0"},
+                    {"QUILLON_RUN_FRAMES", "12"},
+                    {"QUILLON_SCREENSHOT", "shot.ppm"},
+                    {"QUILLON_SCREENSHOT_FRAME", "10"}});
+}
+
 TEST_F(BindingLinesWindow, TheStartsBindingLinesAreAllOnTheMessageLine) {
   const struct {
     const char* what;
@@ -72,10 +113,7 @@ TEST_F(BindingLinesWindow, TheStartsBindingLinesAreAllOnTheMessageLine) {
     const char* keybinds;  // keybinds.ini ("": none)
     std::vector<std::string> lines;  // parts of the terminal's lines the window shows
   } cases[] = {
-      {"config.ini", "[KeyMap]\nReset = Ctlr+F7\n[GamepadMap]\n"
-       "Controls = Y, DpadDown, DpadLeft, DpadRight, Back, Start, B, A, Y, X, Lb, Rb\n", "",
-       {"Can't parse 'Reset' = 'Ctlr+F7' (no key named 'Ctlr+F7'); using none",
-        "[GamepadMap] Controls: pad button 'Y' is bound to both Up and X; it presses X only"}},
+      {"config.ini", kConfigLines, "", {kRefusedReset, kPadClash}},
       {"keybinds.ini", "", "[player1]\na = P\nx = Nokey\n",
        {"keybinds.ini:3: Can't parse 'x' = 'Nokey' (no key named 'Nokey'); using None",
         "keybinds.ini: key 'P' is bound to both player 1's a and the hotkey PauseDimmed; it presses a only"}},
@@ -89,29 +127,8 @@ TEST_F(BindingLinesWindow, TheStartsBindingLinesAreAllOnTheMessageLine) {
     for (const auto& run : runs) {
       SCOPED_TRACE(std::string(run.exe) + (run.launcher ? " through PLAY: " : ": ") + c.what);
       const std::string work = path("run" + std::to_string(n++));
-      fs::create_directories(work);
-      std::string ini = std::string(entry_test_config()) + c.ini;
-      ini.replace(ini.find("WindowScale = 2\n"), 16, "WindowScale = 1\n");
-      write(work + "/w.ini", ini);
-      if (c.keybinds[0]) write(work + "/keybinds.ini", c.keybinds);
-      write(work + "/a.sfc", read(BATTERY_COUNT_IMAGE));
-      std::vector<std::string> args = {"--config", "w.ini"};
-      if (run.launcher) args.push_back("--launcher");
-      args.push_back("a.sfc");
-      const ChildResult r = run_child(run.exe, args, work,
-                                      {{"SDL_VIDEODRIVER", nullptr},
-                                       {"SDL_VIDEO_DRIVER", "x11"},
-                                       {"QUILLON_NO_LAUNCHER", run.launcher ? nullptr : "1"},
-                                       {"KVT_SCRIPT", run.launcher ? "wait:2;play" : nullptr},
-                                       {"KVT_SMOKE_FRAMES", "0"},
-                                       {"KVT_FORCE_USABLE_BOUNDS", "1280x1024"},
-                                       {"QUILLON_WINDOW_HIDDEN", "1"},
-                                       {"QUILLON_LOG_CONSOLE", nullptr},
-                                       {"VHLW_LAYERS", "0"},
-                                       {"ASAN_OPTIONS", "detect_leaks=0"},
-                                       {"QUILLON_RUN_FRAMES", "12"},
-                                       {"QUILLON_SCREENSHOT", "shot.ppm"},
-                                       {"QUILLON_SCREENSHOT_FRAME", "10"}});
+      prepare(work, c.ini, c.keybinds);
+      const ChildResult r = start(run.exe, work, run.launcher ? "wait:2;play" : nullptr);
       EXPECT_EQ(r.status, 0) << r.out << r.err;
       const std::string said = lines_with(r.err, c.lines);
       for (const std::string& part : c.lines) EXPECT_NE(said.find(part), std::string::npos) << part << "\n" << r.err;
@@ -123,38 +140,17 @@ TEST_F(BindingLinesWindow, TheStartsBindingLinesAreAllOnTheMessageLine) {
 // After PLAY the window gives the bindings the game plays with: a refused
 // name the launcher's hotkeys page rebound is no longer shown, the rest is.
 TEST_F(BindingLinesWindow, AfterPlayTheLinesAreThoseOfTheBindingsPlayed) {
-  const std::string refused = "Can't parse 'Reset' = 'Ctlr+F7' (no key named 'Ctlr+F7'); using none";
-  const std::string clash = "[GamepadMap] Controls: pad button 'Y' is bound to both Up and X; it presses X only";
   int n = 0;
   for (const char* exe : {HOST_TEST_EXE, VORNHOLLOW_EXE}) {
     SCOPED_TRACE(exe);
     const std::string work = path("played" + std::to_string(n++));
-    fs::create_directories(work);
-    std::string ini = std::string(entry_test_config()) +
-                      "[KeyMap]\nReset = Ctlr+F7\n[GamepadMap]\n"
-                      "Controls = Y, DpadDown, DpadLeft, DpadRight, Back, Start, B, A, Y, X, Lb, Rb\n";
-    ini.replace(ini.find("WindowScale = 2\n"), 16, "WindowScale = 1\n");
-    write(work + "/w.ini", ini);
-    write(work + "/a.sfc", read(BATTERY_COUNT_IMAGE));
+    prepare(work, kConfigLines, "");
     // The hotkeys page's second row (Reset) takes F5.
-    const ChildResult r = run_child(exe, {"--config", "w.ini", "--launcher", "a.sfc"}, work,
-                                    {{"SDL_VIDEODRIVER", nullptr},
-                                     {"SDL_VIDEO_DRIVER", "x11"},
-                                     {"QUILLON_NO_LAUNCHER", nullptr},
-                                     {"KVT_SCRIPT", "wait:3;caphk:1;key:F5;wait:3;play"},
-                                     {"KVT_SMOKE_FRAMES", "0"},
-                                     {"KVT_FORCE_USABLE_BOUNDS", "1280x1024"},
-                                     {"QUILLON_WINDOW_HIDDEN", "1"},
-                                     {"QUILLON_LOG_CONSOLE", nullptr},
-                                     {"VHLW_LAYERS", "0"},
-                                     {"ASAN_OPTIONS", "detect_leaks=0"},
-                                     {"QUILLON_RUN_FRAMES", "12"},
-                                     {"QUILLON_SCREENSHOT", "shot.ppm"},
-                                     {"QUILLON_SCREENSHOT_FRAME", "10"}});
+    const ChildResult r = start(exe, work, "wait:3;caphk:1;key:F5;wait:3;play");
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     ASSERT_NE(read(work + "/w.ini").find("Reset = F5\n"), std::string::npos) << read(work + "/w.ini");
-    EXPECT_NE(r.err.find(refused), std::string::npos) << "the start's reading said it\n" << r.err;
-    EXPECT_EQ(blankless(message_line_of(read(work + "/shot.ppm"))), blankless(lines_with(r.err, {clash}))) << r.err;
+    EXPECT_NE(r.err.find(kRefusedReset), std::string::npos) << "the start's reading said it\n" << r.err;
+    EXPECT_EQ(blankless(message_line_of(read(work + "/shot.ppm"))), blankless(lines_with(r.err, {kPadClash}))) << r.err;
   }
 }
 
