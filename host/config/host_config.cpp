@@ -137,7 +137,7 @@ void key_bind(uint16_t code, int action, const char* text, bool report, uint8_t 
       e->action = (uint16_t)action;
       return;
     }
-    if (report) std::fprintf(stderr, "Duplicate key: '%s'\n", text);
+    if (report) binding_note(BINDING_NOTES_KEYMAP, true, "Duplicate key: '%s'", text);
     return;
   }
   if (g_keys.size() == g_keys.capacity()) {

@@ -97,10 +97,11 @@ Read read_file(const char* path) {
       return Read::loaded;
     case SettingsTextStatus::missing: return Read::missing;
     case SettingsTextStatus::refused:
-      // Named once, whichever reader of the file comes first; left as it
-      // is: a save of the defaults would replace the user's binds.
-      if (text.first_refusal)
-        std::fprintf(stderr, "[Keybinds] %s: %s; using the default keys\n", path, text.why.c_str());
+      // Said once, whichever reader of the file comes first, and kept for
+      // the window at every reading; left as it is: a save of the defaults
+      // would replace the user's binds.
+      binding_note(BINDING_NOTES_KEYBINDS, text.first_refusal, "[Keybinds] %s: %s; using the default keys", path,
+                   text.why.c_str());
       return Read::refused;
   }
   return Read::refused;

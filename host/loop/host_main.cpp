@@ -1262,20 +1262,17 @@ int prepare_run(void) {
   return -1;
 }
 
-// What the bindings the game starts with give the player to act on (the
-// refusals and clashes the readings said on the terminal, the launcher's
-// changes read again) reaches the window too: one message below what the
-// message line shows, each line starting a line of its own, on for longer
-// the more lines it holds.
-void binding_lines_tell() {
+}  // namespace
+
+extern "C" void binding_lines_tell(bool below) {
   const size_t n = binding_notes_count();
   if (n == 0) return;
   std::string all;
   for (size_t i = 0; i < n; ++i) all += (i ? "\n" : "") + std::string(binding_notes_line(i));
-  player_message_more(all.c_str(), (int32_t)std::min<size_t>(8000 + 4000 * (n - 1), 20000));
+  const int32_t ms = (int32_t)std::min<size_t>(8000 + 4000 * (n - 1), 20000);
+  if (below) player_message_more(all.c_str(), ms);
+  else player_message_show(all.c_str(), ms);
 }
-
-}  // namespace
 
 extern "C" {
 
@@ -1313,7 +1310,7 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
   if ((status = open_audio()) >= 0) return status;
   if ((status = restore_saves(d)) >= 0) return status;
   if ((status = prepare_run()) >= 0) return status;
-  binding_lines_tell();
+  binding_lines_tell(true);
   // The pacer, rewind and the HUD belong to the main loop.
   host_log("entering main loop");
   fflush(stdout);

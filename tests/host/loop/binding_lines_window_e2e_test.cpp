@@ -33,18 +33,6 @@ std::string blankless(std::string text) {
   return text;
 }
 
-// The message line in a 256 x 224 PPM of the picture (a font pixel is one
-// picture pixel there).
-std::string message_line_of(const std::string& ppm) {
-  const std::string header = "P6\n256 224\n255\n";
-  if (ppm.compare(0, header.size(), header) != 0 || ppm.size() < header.size() + 256 * 224 * 3) return "no picture";
-  const auto ink = [&](int x, int y) {
-    const int g = (uint8_t)ppm[header.size() + ((size_t)y * 256 + (size_t)x) * 3 + 1];
-    return g > 128 ? 1 : g > 10 ? 0 : -1;
-  };
-  return hud_joined(hud_read_box(256, 224, 4, 4, 1, 1, ink));
-}
-
 // The stderr lines that contain one of the parts, in their order, each
 // once (a reading again after PLAY may say one twice).
 std::string lines_with(const std::string& err, const std::vector<std::string>& parts) {
@@ -73,14 +61,22 @@ const char kConfigLines[] =
 const char kRefusedReset[] = "Can't parse 'Reset' = 'Ctlr+F7' (no key named 'Ctlr+F7'); using none";
 const char kPadClash[] = "[GamepadMap] Controls: pad button 'Y' is bound to both Up and X; it presses X only";
 
+// keybinds.ini in UTF-32 (little-endian, no mark), which no reader here
+// takes.
+const std::string kUtf32Keybinds = [] {
+  std::string bytes;
+  for (const char c : std::string("[player1]\na = K\n")) bytes += std::string(1, c) + std::string(3, '\0');
+  return bytes;
+}();
+
 // The settings (window scale 1, the lines after them), keybinds.ini when
 // given and the image, in work.
-void prepare(const std::string& work, const char* lines, const char* keybinds) {
+void prepare(const std::string& work, const char* lines, const std::string& keybinds) {
   fs::create_directories(work);
   std::string ini = std::string(entry_test_config()) + lines;
   ini.replace(ini.find("WindowScale = 2\n"), 16, "WindowScale = 1\n");
   HostTempDir::write(work + "/w.ini", ini);
-  if (keybinds[0]) HostTempDir::write(work + "/keybinds.ini", keybinds);
+  if (!keybinds.empty()) HostTempDir::write(work + "/keybinds.ini", keybinds);
   HostTempDir::write(work + "/a.sfc", HostTempDir::read(BATTERY_COUNT_IMAGE));
 }
 
@@ -110,13 +106,17 @@ TEST_F(BindingLinesWindow, TheStartsBindingLinesAreAllOnTheMessageLine) {
   const struct {
     const char* what;
     const char* ini;       // after the test settings
-    const char* keybinds;  // keybinds.ini ("": none)
+    std::string keybinds;  // keybinds.ini ("": none)
     std::vector<std::string> lines;  // parts of the terminal's lines the window shows
   } cases[] = {
       {"config.ini", kConfigLines, "", {kRefusedReset, kPadClash}},
       {"keybinds.ini", "", "[player1]\na = P\nx = Nokey\n",
        {"keybinds.ini:3: Can't parse 'x' = 'Nokey' (no key named 'Nokey'); using None",
         "keybinds.ini: key 'P' is bound to both player 1's a and the hotkey PauseDimmed; it presses a only"}},
+      {"two hotkeys on one key", "[KeyMap]\nReset = F5\nPause = F5\n", "", {"Duplicate key: 'F5'"}},
+      {"keybinds.ini refused whole", "", kUtf32Keybinds,
+       {"[Keybinds] keybinds.ini: UTF-32 (little-endian) text, which this program does not read; using the default "
+        "keys"}},
   };
   const struct {
     const char* exe;
@@ -132,7 +132,7 @@ TEST_F(BindingLinesWindow, TheStartsBindingLinesAreAllOnTheMessageLine) {
       EXPECT_EQ(r.status, 0) << r.out << r.err;
       const std::string said = lines_with(r.err, c.lines);
       for (const std::string& part : c.lines) EXPECT_NE(said.find(part), std::string::npos) << part << "\n" << r.err;
-      EXPECT_EQ(blankless(message_line_of(read(work + "/shot.ppm"))), blankless(said)) << r.err;
+      EXPECT_EQ(blankless(hud_ppm_message_line(read(work + "/shot.ppm"))), blankless(said)) << r.err;
     }
   }
 }
@@ -150,7 +150,8 @@ TEST_F(BindingLinesWindow, AfterPlayTheLinesAreThoseOfTheBindingsPlayed) {
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     ASSERT_NE(read(work + "/w.ini").find("Reset = F5\n"), std::string::npos) << read(work + "/w.ini");
     EXPECT_NE(r.err.find(kRefusedReset), std::string::npos) << "the start's reading said it\n" << r.err;
-    EXPECT_EQ(blankless(message_line_of(read(work + "/shot.ppm"))), blankless(lines_with(r.err, {kPadClash}))) << r.err;
+    EXPECT_EQ(blankless(hud_ppm_message_line(read(work + "/shot.ppm"))), blankless(lines_with(r.err, {kPadClash})))
+        << r.err;
   }
 }
 
