@@ -23,6 +23,7 @@
 #include "host/base/terminal.h"
 #include "host/base/text_util.h"
 #include "host/base/write_failure.h"
+#include "host/config/binding_notes.h"
 #include "host/config/config_scan.h"
 #include "host/config/keybinds.h"
 #include "host/config/player_sources.h"
@@ -136,7 +137,7 @@ void key_bind(uint16_t code, int action, const char* text, bool report, uint8_t 
       e->action = (uint16_t)action;
       return;
     }
-    if (report) std::fprintf(stderr, "Duplicate key: '%s'\n", text);
+    if (report) binding_note(BINDING_NOTES_KEYMAP, true, "Duplicate key: '%s'", text);
     return;
   }
   if (g_keys.size() == g_keys.capacity()) {
@@ -188,7 +189,7 @@ void bind_key_row(int row, const char* value, bool from_file) {
     uint16_t code = 0;
     int got = parse_key_entry(entry, &code);
     if (got < 0) {
-      if (!from_file) std::fprintf(stderr, "Unknown key: '%s'\n", entry);
+      if (!from_file) binding_note(BINDING_NOTES_KEYMAP, true, "Unknown key: '%s'", entry);
       unknown += (unknown.empty() ? "'" : ", '") + trimmed(entry) + "'";
       continue;
     }
@@ -360,7 +361,7 @@ void bind_pad_row(int row, const char* value, bool from_file = true) {
     int button = 0;
     uint32_t held = 0;
     if (!parse_pad_entry(entry, &button, &held)) {
-      if (!from_file) std::fprintf(stderr, "Unknown gamepad button: '%s'\n", entry);
+      if (!from_file) binding_note(BINDING_NOTES_PADMAP, true, "Unknown gamepad button: '%s'", entry);
       unknown += (unknown.empty() ? "'" : ", '") + trimmed(entry) + "'";
       continue;
     }
@@ -369,8 +370,9 @@ void bind_pad_row(int row, const char* value, bool from_file = true) {
     if (from_file && is_player_row(row) && index < 12) {
       for (int k = 0; k < seen_count; ++k)
         if (seen[k].button == button && seen[k].held == held)
-          std::fprintf(stderr, "[GamepadMap] %s: pad button '%s' is bound to both %s and %s; it presses %s only\n",
-                       r.name, entry, kButtonNames[seen[k].index], kButtonNames[index], kButtonNames[index]);
+          binding_note(BINDING_NOTES_PADMAP, true,
+                       "[GamepadMap] %s: pad button '%s' is bound to both %s and %s; it presses %s only", r.name, entry,
+                       kButtonNames[seen[k].index], kButtonNames[index], kButtonNames[index]);
       seen[seen_count++] = Seen{button, held, index};
     }
     pad_bind(player, button, held, action);
@@ -1129,6 +1131,11 @@ std::vector<std::string> other_homes(int section, const char* key) {
   return homes;
 }
 
+// A refused line, said by the start's reading; one of the bindings'
+// sections is kept for the window too, also from a section's reload, as the
+// game then plays with what that reading bound.
+void refused_line(int section, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+
 // The line of a key its section has no use for: where it belongs when it is
 // a key of another section, else that the section has no such key.
 void wrong_section_line(const char* path, int line_no, int section, const char* key, const char* value) {
@@ -1138,10 +1145,10 @@ void wrong_section_line(const char* path, int line_no, int section, const char* 
     where += (i == 0 ? "[" : i + 1 == homes.size() ? " or [" : ", [") + homes[i] + "]";
   const char* here = section_name(section);
   if (!homes.empty())
-    std::fprintf(stderr, "%s:%d: Can't parse '%s' = '%s' (a key of %s, not of [%s]); line ignored\n", path, line_no,
-                 key, value, where.c_str(), here);
+    refused_line(section, "%s:%d: Can't parse '%s' = '%s' (a key of %s, not of [%s]); line ignored", path, line_no, key,
+                 value, where.c_str(), here);
   else
-    std::fprintf(stderr, "%s:%d: Can't parse '%s' = '%s' (no such key in [%s]); line ignored\n", path, line_no, key,
+    refused_line(section, "%s:%d: Can't parse '%s' = '%s' (no such key in [%s]); line ignored", path, line_no, key,
                  value, here);
 }
 
@@ -1158,6 +1165,21 @@ void gesture_places_clear();
 // Messages of the reading; a section reload reads lines the start has
 // already reported.
 bool reporting() { return g_only_section < 0; }
+
+void refused_line(int section, const char* fmt, ...) {
+  const int source = section == CONFIG_SECTION_KEYMAP      ? BINDING_NOTES_KEYMAP
+                     : section == CONFIG_SECTION_GAMEPADMAP ? BINDING_NOTES_PADMAP
+                                                            : -1;
+  va_list args;
+  va_start(args, fmt);
+  if (source >= 0) {
+    binding_note_v(source, reporting(), fmt, args);
+  } else if (reporting()) {
+    std::vfprintf(stderr, fmt, args);
+    std::fputc('\n', stderr);
+  }
+  va_end(args);
+}
 
 // The name between a header's brackets, as far as its first 63 bytes.
 std::string header_section(const char* header) {
@@ -1191,12 +1213,12 @@ void read_key_line(void*, const char* path, int line_no, const char* header, con
   else
     ok = config_apply_key(section, key, value);
   // A value refused or changed says what is used instead.
-  if (reporting() && g_note.set)
-    std::fprintf(stderr, "%s:%d: Can't parse '%s' = '%s' (%s); using %s\n", path, line_no, key, value,
+  if (g_note.set)
+    refused_line(section, "%s:%d: Can't parse '%s' = '%s' (%s); using %s", path, line_no, key, value,
                  g_note.why.c_str(), g_note.used.c_str());
-  else if (reporting() && !ok && extra)
-    std::fprintf(stderr, "%s:%d: Can't parse '%s' = '%s'; line ignored\n", path, line_no, key, value);
-  else if (reporting() && !ok)
+  else if (!ok && extra)
+    refused_line(section, "%s:%d: Can't parse '%s' = '%s'; line ignored", path, line_no, key, value);
+  else if (!ok)
     wrong_section_line(path, line_no, section, key, value);
   g_note = ValueNote{};
 }
@@ -1623,6 +1645,8 @@ void config_load(const char* path) {
   pad_tables_clear();
   reset_marks();
   gesture_places_clear();
+  binding_notes_clear(BINDING_NOTES_KEYMAP);
+  binding_notes_clear(BINDING_NOTES_PADMAP);
   g_volume_migrated = g_deadzone_migrated = false;
   const bool read = read_file(file, 0);
   if (!read) {
@@ -1688,6 +1712,7 @@ void config_overlay_section(const char* path, const char* header, int section, b
 
 void reload_keymap_section(const char* path) {
   key_table_clear();
+  binding_notes_clear(BINDING_NOTES_KEYMAP);
   for (bool& b : g_key_row_given) b = false;
   config_overlay_section(path, "[KeyMap]", CONFIG_SECTION_KEYMAP, false);
   bind_default_keys();
@@ -1695,6 +1720,7 @@ void reload_keymap_section(const char* path) {
 
 void reload_gamepad_map_section(const char* path) {
   pad_tables_clear();
+  binding_notes_clear(BINDING_NOTES_PADMAP);
   for (bool& b : g_pad_row_given) b = false;
   for (bool& b : g_pad_player_given) b = false;
   config_overlay_section(path, "[GamepadMap]", CONFIG_SECTION_GAMEPADMAP, true);
@@ -1780,9 +1806,10 @@ void keymap_report_play_key_clashes(const char* keybinds_path) {
     int key_index = 0;
     const int player = is_player_action(e.action) ? 0 : play_key_at(e.code, &key_index);
     if (!player) continue;
-    std::fprintf(stderr, "%s: key '%s' is bound to both player %d's %s and the hotkey %s; it presses %s only\n",
-                 keybinds_path, host_scancode_name(keybinds_get(player, key_index)), player,
-                 keybinds_key_name(key_index), row_of_action(e.action), keybinds_key_name(key_index));
+    binding_note(BINDING_NOTES_KEYBINDS, true,
+                 "%s: key '%s' is bound to both player %d's %s and the hotkey %s; it presses %s only", keybinds_path,
+                 host_scancode_name(keybinds_get(player, key_index)), player, keybinds_key_name(key_index),
+                 row_of_action(e.action), keybinds_key_name(key_index));
   }
 }
 

@@ -11,6 +11,7 @@
 #include "host/base/keybinds_file.h"
 #include "host/base/settings_text.h"
 #include "host/base/text_util.h"
+#include "host/config/binding_notes.h"
 #include "host/config/host_config.h"
 
 namespace {
@@ -76,8 +77,8 @@ void parse(const std::vector<TextLine>& lines, const char* path) {
       if (key != keybinds_file_key_name(k)) continue;
       g_binds[player][k] = keybinds_code_from_text(value.c_str());
       if (g_binds[player][k] == 0 && !value.empty() && strcasecmp(value.c_str(), "None") != 0)
-        std::fprintf(stderr, "%s:%d: Can't parse '%s' = '%s' (no key named '%s'); using None\n", path, line_no,
-                     trim(line.substr(0, eq)).c_str(), value.c_str(), value.c_str());
+        binding_note(BINDING_NOTES_KEYBINDS, true, "%s:%d: Can't parse '%s' = '%s' (no key named '%s'); using None",
+                     path, line_no, trim(line.substr(0, eq)).c_str(), value.c_str(), value.c_str());
     }
   }
 }
@@ -96,10 +97,11 @@ Read read_file(const char* path) {
       return Read::loaded;
     case SettingsTextStatus::missing: return Read::missing;
     case SettingsTextStatus::refused:
-      // Named once, whichever reader of the file comes first; left as it
-      // is: a save of the defaults would replace the user's binds.
-      if (text.first_refusal)
-        std::fprintf(stderr, "[Keybinds] %s: %s; using the default keys\n", path, text.why.c_str());
+      // Said once, whichever reader of the file comes first, and kept for
+      // the window at every reading; left as it is: a save of the defaults
+      // would replace the user's binds.
+      binding_note(BINDING_NOTES_KEYBINDS, text.first_refusal, "[Keybinds] %s: %s; using the default keys", path,
+                   text.why.c_str());
       return Read::refused;
   }
   return Read::refused;
@@ -139,6 +141,7 @@ void keybinds_load(const char* exe_path) {
 void keybinds_load_file(const char* path) {
   std::snprintf(g_path, sizeof g_path, "%s", path && path[0] ? path : "keybinds.ini");
   reset_all();
+  binding_notes_clear(BINDING_NOTES_KEYBINDS);
   switch (read_file(g_path)) {
     case Read::loaded: std::printf("[Keybinds] Loaded %s\n", g_path); break;
     case Read::missing: keybinds_write(g_path); break;

@@ -27,6 +27,7 @@
 #include "host/capture/capture.h"
 #include "host/capture/capture_output.h"
 #include "host/diag/frame_dump.h"
+#include "host/config/binding_notes.h"
 #include "host/config/host_config.h"
 #include "host/loop/host_input.h"
 #include "host/config/host_options.h"
@@ -956,7 +957,10 @@ void plan_window(void) {
   // SDL's names with the video driver's keymap: keybinds.ini may name a key
   // by its label on the user's layout.
   input_use_sdl_key_names();
+  // Its refusals and clashes reach the terminal as config.ini's do.
+  terminal_echo_begin();
   keybinds_load_file("keybinds.ini");
+  terminal_echo_end();
   // A capture starts its video after the settings: their hotkeys are
   // named again with the keymap it has now.
   if (g_host.capture_mode) reload_keymap_section(g_host.config_path);
@@ -1260,6 +1264,16 @@ int prepare_run(void) {
 
 }  // namespace
 
+extern "C" void binding_lines_tell(bool below) {
+  const size_t n = binding_notes_count();
+  if (n == 0) return;
+  std::string all;
+  for (size_t i = 0; i < n; ++i) all += (i ? "\n" : "") + std::string(binding_notes_line(i));
+  const int32_t ms = (int32_t)std::min<size_t>(8000 + 4000 * (n - 1), 20000);
+  if (below) player_message_more(all.c_str(), ms);
+  else player_message_show(all.c_str(), ms);
+}
+
 extern "C" {
 
 int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
@@ -1296,6 +1310,7 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
   if ((status = open_audio()) >= 0) return status;
   if ((status = restore_saves(d)) >= 0) return status;
   if ((status = prepare_run()) >= 0) return status;
+  binding_lines_tell(true);
   // The pacer, rewind and the HUD belong to the main loop.
   host_log("entering main loop");
   fflush(stdout);

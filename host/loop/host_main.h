@@ -16,6 +16,14 @@
 extern "C" {
 #endif
 
+/* What the bindings the game plays with give the player to act on (the
+ * refusals and clashes their readings said on the terminal) reaches the
+ * window too: one message, each line on a row of its own, on for longer the
+ * more lines it holds; below what the message line shows when below (the
+ * start), else in its place (the in-game launcher's close, which read them
+ * again, over what the start may still show of them). */
+void binding_lines_tell(bool below);
+
 /* What start-up needs of the machine and its services. The real runtime fills
  * it (host_runtime_use_machine, host/loop/host_main_runtime.h); tests fill it with
  * fakes. Every slot may be null: a null init fails like a refused image, the

@@ -93,6 +93,8 @@ void resume_or_restart(const HostSettings& before, const char* chosen, const std
              change);
   }
   launcher_apply_ingame_changes(&before);
+  // The bindings were read again: what they give the player is told anew.
+  binding_lines_tell(false);
   host_log("in-game launcher CLOSED - settings applied, guest resuming");
 }
 

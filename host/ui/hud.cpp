@@ -22,7 +22,8 @@ constexpr int kMaxChars = 64;
 // absolute path, and few enough that the box stays inside the smallest
 // picture (224 lines high).
 constexpr int kToastLines = 16;
-constexpr int kToastSize = kToastLines * kMaxChars + 1;
+// A longer text goes on in pages: room for several lines folded into one.
+constexpr int kToastSize = 4 * kToastLines * kMaxChars + 1;
 // Rows of 9 box units after a margin of 3 (in 2 x 2 pixels).
 constexpr int32_t box_height(int rows) { return 2 * (3 + 9 * rows); }
 constexpr int32_t kBoxMaxW = 16 * kMaxChars + 8, kBoxMaxH = box_height(1 + kToastLines);
@@ -57,6 +58,10 @@ struct Hud {
   int columns;
   char lines[kToastLines][kMaxChars + 1];
   int line_count;
+  // Where the next page of a toast longer than the box starts (0: none),
+  // and the time each page is shown.
+  size_t toast_rest;
+  int32_t toast_ms;
   uint64_t toast_deadline;
 
   int volume;
@@ -85,7 +90,7 @@ void shown_toast(const char* text, char* out, size_t size) {
     const size_t n = utf8_character_length(text + i, length - i);
     const unsigned char c = (unsigned char)text[i];
     char mark[16];
-    if (n == 1 && c >= 0x20 && c < 0x7F) {
+    if (n == 1 && ((c >= 0x20 && c < 0x7F) || c == '\n')) {
       mark[0] = (char)c;
       mark[1] = 0;
     } else {
@@ -109,21 +114,41 @@ void show_slot_toast(const char* format, int slot) {
 }
 
 // The toast in lines of at most `columns` characters, broken at spaces (a
-// word longer than a line is cut); what passes the last line is dropped.
+// word longer than a line is cut) and at its line breaks. What passes the
+// last line is the next page, from the last line break the box holds when
+// there is one, so no line of several is cut in two.
 void wrap_toast(int columns) {
   Hud& h = g_hud;
   h.line_count = 0;
+  h.toast_rest = 0;
   const char* p = h.toast;
+  const char* last_break = nullptr;
+  int rows_at_break = 0;
   while (*p && h.line_count < kToastLines) {
     while (*p == ' ') p++;
-    size_t shown = 0;
-    const size_t n = utf8_wrap_line(p, (size_t)columns, &shown);
+    if (*p == '\n') {
+      last_break = ++p;
+      rows_at_break = h.line_count;
+      continue;
+    }
+    const char* end = strchr(p, '\n');
+    const size_t length = end ? (size_t)(end - p) : strlen(p);
+    size_t shown = length, n = length;
+    if (length > (size_t)columns) n = utf8_wrap_line(p, (size_t)columns, &shown);
+    while (shown > 0 && p[shown - 1] == ' ') shown--;
     if (shown) {
       memcpy(h.lines[h.line_count], p, shown);
       h.lines[h.line_count++][shown] = 0;
     }
     p += n;
   }
+  while (*p == ' ' || *p == '\n') p++;
+  if (!*p) return;
+  if (last_break && rows_at_break > 0) {
+    h.line_count = rows_at_break;
+    p = last_break;
+  }
+  h.toast_rest = (size_t)(p - h.toast);
 }
 
 void draw_box() {
@@ -263,7 +288,9 @@ extern "C" void toast_show(const char* text, int32_t ms) {
   Hud& h = g_hud;
   shown_toast(text, h.toast, sizeof h.toast);
   h.toast_shown = true;
-  h.toast_deadline = g_clock() + (uint64_t)(ms > 0 ? ms : 2000);
+  h.toast_rest = 0;
+  h.toast_ms = ms > 0 ? ms : 2000;
+  h.toast_deadline = g_clock() + (uint64_t)h.toast_ms;
   h.redraw_request = false;
   h.box_redraw = true;
 }
@@ -293,6 +320,14 @@ extern "C" bool toast_visible(void) {
   Hud& h = g_hud;
   if (!h.toast_shown) return false;
   if (g_clock() < h.toast_deadline) return true;
+  // The next page, for the same time.
+  if (h.toast_rest > 0) {
+    memmove(h.toast, h.toast + h.toast_rest, strlen(h.toast + h.toast_rest) + 1);
+    h.toast_rest = 0;
+    h.toast_deadline = g_clock() + (uint64_t)h.toast_ms;
+    h.box_redraw = true;
+    return true;
+  }
   h.toast_shown = false;
   h.toast[0] = '\0';
   h.box_redraw = true;

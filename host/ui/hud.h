@@ -28,8 +28,10 @@ void turbo_indicator_set(bool on);
 void hud_text_refresh(void);
 
 /* Shows the text for ms milliseconds (2,000 when 0 or negative). A text
- * longer than a line of the picture it is drawn on wraps at its spaces onto
- * up to four lines (256 characters in all). */
+ * longer than a line of the picture it is drawn on wraps at its spaces, and
+ * a line break ('\n') starts a new line. What passes the box's 16 lines is
+ * shown for the same time once that has run out, from the last line break
+ * the box held (4,096 characters in all). */
 void toast_show(const char* text, int32_t ms);
 /* The characters a line of the box holds (at least 1; at most 64). Drawing
  * over a picture sets it from the picture's width. */

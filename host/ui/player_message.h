@@ -14,6 +14,10 @@ extern "C" {
 /* The line in the window only, for ms milliseconds (the message line's
  * 2,000 when 0 or negative); the caller has said it on the terminal. */
 void player_message_show(const char* line, int32_t ms);
+/* The line in the window only, below what the message line shows now (a
+ * message at the start beside the one before it), the whole then shown for
+ * ms milliseconds; on the open save-state menu's status line as above. */
+void player_message_more(const char* line, int32_t ms);
 /* The line on the terminal (stdout, and the player's terminal when the
  * session log took stdout), in the session log and in the window, for
  * 8 seconds. */

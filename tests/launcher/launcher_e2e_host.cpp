@@ -3,7 +3,9 @@
 // quits from the launcher; "push-quit" runs the launcher's own window and
 // pushes a quit event at its second frame; "ingame" lets the descriptor
 // offer the in-game launcher, opens it with OpenLauncher (80) at frame 5 and
-// closes its window at its second frame; anything else edits window scale
+// closes its window at its second frame (first copying the file
+// LAUNCHER_TEST_KEYBINDS names, when set, over keybinds.ini, as the
+// controller page's save would); anything else edits window scale
 // 3 and volume 50 and launches LAUNCHER_TEST_IMAGE.
 #include <SDL3/SDL.h>
 #include <stdio.h>
@@ -48,6 +50,14 @@ void push_quit(void*, LauncherModel*, LauncherWindow*, int stage) {
 void close_window(void*, LauncherModel*, LauncherWindow* w, int stage) {
   static int frames = 0;
   if (stage != 1 || ++frames != 2) return;
+  if (const char* from = getenv("LAUNCHER_TEST_KEYBINDS")) {
+    FILE* in = fopen(from, "rb");
+    FILE* out = fopen("keybinds.ini", "wb");
+    char buf[4096];
+    for (size_t n; in && out && (n = fread(buf, 1, sizeof buf, in)) > 0;) fwrite(buf, 1, n, out);
+    if (in) fclose(in);
+    if (out) fclose(out);
+  }
   const bool hidden = g_host.window && (SDL_GetWindowFlags(g_host.window) & SDL_WINDOW_HIDDEN);
   fprintf(stderr, "test launcher: game window %s while the launcher runs\n", hidden ? "hidden" : "shown");
   SDL_Event e{};

@@ -9,6 +9,7 @@
 #include "host/config/host_config.h"
 #include "tests/gpu/gl_fixture.h"
 #include "tests/host/loop/entry_test_util.h"
+#include "tests/host/ui/hud_reader.h"
 #include "tests/launcher/launcher_media_test_util.h"
 
 namespace {
@@ -269,6 +270,43 @@ TEST_F(LauncherWindowE2E, TheInGameLauncherResumesTheGame) {
   EXPECT_NE(r.err.find("after 12 frames"), std::string::npos) << r.err;
   EXPECT_EQ(read(path("resumed.ppm")), read(path("plain.ppm")));
   EXPECT_FALSE(read(path("plain.ppm")).empty());
+}
+
+// The bindings the in-game launcher left (keybinds.ini rewritten while it
+// was open) are read again at its close, and what they give the player to
+// act on reaches the resumed game's message line, as the start's do.
+TEST_F(LauncherWindowE2E, TheInGameLaunchersCloseShowsTheBindingLinesReadAgain) {
+  std::string utf32;
+  for (const char c : std::string("[player1]\na = K\n")) utf32 += std::string(1, c) + std::string(3, '\0');
+  const struct {
+    std::string keybinds;
+    const char* line;
+  } cases[] = {
+      {"[player1]\nx = Nokey\n", "keybinds.ini:2: Can't parse 'x' = 'Nokey' (no key named 'Nokey'); using None"},
+      {"[player1]\na = P\n",
+       "keybinds.ini: key 'P' is bound to both player 1's a and the hotkey PauseDimmed; it presses a only"},
+      {utf32, "[Keybinds] keybinds.ini: UTF-32 (little-endian) text, which this program does not read; using the "
+              "default keys"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const std::string work = path("ingame" + std::to_string(n++));
+    mkdir(work.c_str(), 0755);
+    write(work + "/t.ini", kConfig);
+    write(work + "/left.ini", c.keybinds);
+    const ChildResult r = run_launcher(LAUNCHER_E2E_HOST, {"--config", "t.ini", ENTRY_CAPTURE_IMAGE},
+                                       {{"LAUNCHER_TEST_ACTION", "ingame"},
+                                        {"LAUNCHER_TEST_KEYBINDS", "left.ini"},
+                                        {"KVT_SMOKE_FRAMES", "100000"},
+                                        {"QUILLON_RUN_FRAMES", "12"},
+                                        {"QUILLON_SCREENSHOT", "resumed.ppm"},
+                                        {"QUILLON_SCREENSHOT_FRAME", "10"}},
+                                       work);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    ASSERT_NE(r.err.find("in-game launcher CLOSED"), std::string::npos) << r.err;
+    EXPECT_EQ(hud_ppm_message_line(read(work + "/resumed.ppm")), c.line) << r.err;
+  }
 }
 
 // The launcher's model over the bridge's records judges the image and the

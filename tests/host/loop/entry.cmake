@@ -185,6 +185,18 @@ if(TARGET host-test AND TARGET vornhollow)
     ENTRY_CAPTURE_IMAGE="${CMAKE_CURRENT_BINARY_DIR}/entry_capture.sfc"
     BATTERY_COUNT_IMAGE="${CMAKE_CURRENT_BINARY_DIR}/battery_count.sfc")
   set_property(TEST host_startup_e2e_test PROPERTY ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+  # The start's key-binding lines on the game window's message line, straight
+  # into the game and through the launcher's PLAY, on a private Xvfb.
+  quillon_test(host_binding_lines_window_e2e_test
+    SOURCES loop/binding_lines_window_e2e_test.cpp
+    LIBS quillon_host_base quillon_gl_fixture LABELS gl)
+  add_dependencies(host_binding_lines_window_e2e_test host-test vornhollow battery_count)
+  target_compile_definitions(host_binding_lines_window_e2e_test PRIVATE
+    HOST_TEST_EXE="$<TARGET_FILE:host-test>"
+    VORNHOLLOW_EXE="$<TARGET_FILE:vornhollow>"
+    BATTERY_COUNT_IMAGE="${CMAKE_CURRENT_BINARY_DIR}/battery_count.sfc")
+  set_tests_properties(host_binding_lines_window_e2e_test PROPERTIES RESOURCE_LOCK launcher_window TIMEOUT 300
+    ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
 endif()
 
 # A play session's saves on host-test, over an image whose battery RAM

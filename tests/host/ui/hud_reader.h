@@ -42,3 +42,15 @@ inline std::string hud_joined(const std::vector<std::string>& rows) {
   for (const std::string& r : rows) joined += (joined.empty() ? "" : " ") + r;
   return joined;
 }
+
+// The message line in a 256 x 224 PPM of the game's picture (a font pixel is
+// one picture pixel there), its rows joined.
+inline std::string hud_ppm_message_line(const std::string& ppm) {
+  const std::string header = "P6\n256 224\n255\n";
+  if (ppm.compare(0, header.size(), header) != 0 || ppm.size() < header.size() + 256 * 224 * 3) return "no picture";
+  const auto ink = [&](int x, int y) {
+    const int g = (uint8_t)ppm[header.size() + ((size_t)y * 256 + (size_t)x) * 3 + 1];
+    return g > 128 ? 1 : g > 10 ? 0 : -1;
+  };
+  return hud_joined(hud_read_box(256, 224, 4, 4, 1, 1, ink));
+}

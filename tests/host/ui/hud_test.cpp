@@ -359,6 +359,61 @@ TEST_F(Hud, TheLongestMessagesFitThePicture) {
   }
 }
 
+// The box's rows, read back from its own pixels.
+std::vector<std::string> box_rows() {
+  int32_t w = 0, h = 0;
+  const uint32_t* box = hud_box_canvas(&w, &h);
+  if (!box) return {};
+  const auto ink = [&](int x, int y) {
+    if (x < 0 || y < 0 || x >= w || y >= h) return -1;
+    return box[(size_t)y * w + x] == 0xFFFFFFFFu ? 1 : 0;
+  };
+  return hud_read_box(w, h, 4, 4, 2, 2, ink);
+}
+
+// A line break starts a row; a text of several lines that passes the box's
+// 16 rows is shown in pages, each for the text's time, a page ending at the
+// last line break it holds, so no line is cut in two or lost.
+TEST_F(Hud, LinesStartRowsAndWhatPassesTheBoxComesNext) {
+  hud_columns_set(20);
+  toast_show("first line\nsecond", 1000);
+  EXPECT_EQ(box_rows(), (std::vector<std::string>{"first line", "second"}));
+
+  // Six lines of three rows each: five fill 15 rows, the sixth is the next
+  // page's.
+  std::string text;
+  std::vector<std::string> first_page, second_page;
+  for (int i = 0; i < 6; ++i) {
+    const std::string n = std::to_string(i);
+    text += (i ? "\n" : "") + ("line " + n + " aaaaaaaaaa bbbbbbbbbb cccccccccc");
+    for (const std::string& row : {"line " + n + " aaaaaaaaaa", std::string("bbbbbbbbbb"), std::string("cccccccccc")})
+      (i < 5 ? first_page : second_page).push_back(row);
+  }
+  toast_show(text.c_str(), 3000);
+  EXPECT_EQ(box_rows(), first_page);
+  g_now += 2999;
+  EXPECT_TRUE(toast_visible());
+  EXPECT_EQ(box_rows(), first_page);
+  g_now += 1;
+  EXPECT_TRUE(toast_visible()) << "the next page";
+  EXPECT_EQ(box_rows(), second_page);
+  g_now += 2999;
+  EXPECT_TRUE(toast_visible());
+  g_now += 1;
+  EXPECT_FALSE(toast_visible());
+
+  // One line longer than the box goes on from where the box ends.
+  std::string long_line;
+  for (int i = 0; i < 20; ++i) long_line += (i ? " " : "") + std::string("word") + std::to_string(i % 10);
+  hud_columns_set(5);
+  toast_show(long_line.c_str(), 1000);
+  std::vector<std::string> rows = box_rows();
+  ASSERT_EQ(rows.size(), 16u);
+  g_now += 1000;
+  for (const std::string& row : box_rows()) rows.push_back(row);
+  EXPECT_EQ(hud_joined(rows), long_line);
+}
+
 TEST_F(Hud, StartupFromEnvironment) {
   struct Case {
     const char* env;

@@ -240,6 +240,18 @@ TEST_F(SaveMenu, AMessageShownAsTheMenuOpensGoesToItsStatusLine) {
   state_menu_close();
 }
 
+// A line told below a shown message joins it, each on a row of its own
+// for the new line's time; the menu opened then shows both on its status
+// line.
+TEST_F(SaveMenu, ALineToldBelowAMessageJoinsIt) {
+  player_message_more("Slot 2 saved", 2000);
+  EXPECT_STREQ(hud_toast_text(), "Slot 2 saved");
+  player_message_more("keybinds.ini: key 'P' is bound twice", 8000);
+  EXPECT_STREQ(hud_toast_text(), "Slot 2 saved\nkeybinds.ini: key 'P' is bound twice");
+  ASSERT_TRUE(state_menu_open(0));
+  EXPECT_STREQ(state_menu_status(), "SLOT 2 SAVED KEYBINDS.INI: KEY 'P' IS BOUND TWICE");
+}
+
 TEST_F(SaveMenu, LoadEmptySaveThenLoad) {
   ASSERT_TRUE(state_menu_open(0));
   state_menu_key('5', false);  // slot index 4

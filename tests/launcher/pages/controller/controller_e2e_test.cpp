@@ -103,7 +103,9 @@ std::string at(const Rect& r) { return std::to_string((int)r.cx()) + "," + std::
 // SNES buttons row by row in the grid, and their keybinds.ini names.
 const int kRows[4][3] = {{0, 4, 8}, {1, 5, 9}, {2, 6, 10}, {3, 7, 11}};
 const char* const kSlots[12] = {"up", "down", "left", "right", "a", "b", "x", "y", "l", "r", "start", "select"};
-const char* const kStartKeys[12] = {"T", "G", "F", "H", "K", "J", "I", "U", "Q", "E", "Return", "Z"};
+// None on a default hotkey's key (F is the frame-rate readout's): the clash
+// would be named on the game's message line, over the picture read back.
+const char* const kStartKeys[12] = {"T", "G", "B", "H", "K", "J", "I", "U", "Q", "E", "Return", "Z"};
 
 class ControllerE2E : public HostTempDir {
  protected:
