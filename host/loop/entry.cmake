@@ -10,7 +10,7 @@ if(TARGET quillon_host_output AND TARGET quillon_audio_sdl AND EXISTS ${CMAKE_CU
   # The window host's main loop, input and worker (host/loop/window.cmake, read
   # after this file).
   target_link_libraries(quillon_host_main PUBLIC quillon_host_state quillon_host_config quillon_host_rom
-    quillon_host_window quillon_host_output quillon_host_dump quillon_audio_sdl SDL3::SDL3)
+    quillon_host_window quillon_host_output quillon_host_dump quillon_audio_sdl quillon_box_process SDL3::SDL3)
 endif()
 
 # The state dump over the console.

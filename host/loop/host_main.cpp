@@ -15,6 +15,7 @@
 #include <string>
 
 #include "gpu/presenter/presenter.h"
+#include "host/base/box_process.h"
 #include "host/base/hangup.h"
 #include "host/base/helper_program.h"
 #include "host/base/host_log.h"
@@ -210,7 +211,7 @@ void audio_settings_changed() {
 }
 
 void message_box_sdl(const char* title, const char* message) {
-  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, message, g_host.window);
+  box_process_show(SDL_MESSAGEBOX_ERROR, title, message, g_host.window);
 }
 
 // A path as a line shows it, without "." and ".." steps (opened as given).

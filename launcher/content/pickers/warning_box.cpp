@@ -6,6 +6,7 @@
 
 #include <atomic>
 
+#include "host/base/box_process.h"
 #include "host/base/fatal_dialog.h"
 #include "host/base/helper_program.h"
 #include "host/base/utf8_text.h"
@@ -15,7 +16,7 @@ WarningBoxHook g_hook = nullptr;
 
 // The box drops a byte that is no UTF-8: shown as U+FFFD instead.
 void sdl_box(const char* title, const char* text) {
-  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, title ? title : "", utf8_shown_string(text).c_str(), nullptr);
+  box_process_show(SDL_MESSAGEBOX_WARNING, title ? title : "", utf8_shown_string(text).c_str(), nullptr);
 }
 struct Shown {
   const char* title;

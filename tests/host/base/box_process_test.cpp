@@ -1,0 +1,134 @@
+// SDL's message box as the program shows it (through the fatal dialog, in
+// a process of its own), shown again and again while other threads
+// allocate, as the launcher's window and the game's threads do: every box
+// appears, is answered or closed, and a stop signal still ends the last.
+// A box forked from this process would now and then never appear.
+#include "host/base/box_process.h"
+
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/base/fatal_dialog.h"
+#include "tests/gpu/x_user.h"
+#include "tests/gpu/x_windows.h"
+#include "tests/gpu/xvfb_server.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kBoxes = 40;
+
+// Each box's own title; the last one is ended by a stop signal.
+std::string title(int i) { return i < kBoxes ? "box-process-test " + std::to_string(i) : "box-process-test last"; }
+
+void program_box(const char* title, const char* message) {
+  box_process_show(SDL_MESSAGEBOX_ERROR, title, message, nullptr);
+}
+
+// What the launcher's window and the game's threads do meanwhile.
+void* churn(void*) {
+  std::vector<void*> kept(64, nullptr);
+  unsigned r = (unsigned)(uintptr_t)&kept;
+  for (;;) {
+    r = r * 1103515245u + 12345u;
+    const size_t i = (r >> 8) % kept.size();
+    free(kept[i]);
+    kept[i] = malloc(16 + (r >> 16) % 1024);
+  }
+  return nullptr;
+}
+
+// The box up on the display: its window and title, 0 when none is.
+std::pair<unsigned long, std::string> box_up(const std::string& display) {
+  for (const XWindowSeen& w : x_named_windows(display))
+    if (w.net_wm_name.rfind("box-process-test ", 0) == 0) return {w.id, w.net_wm_name};
+  return {0, ""};
+}
+
+bool gone_within(const std::string& display, unsigned long id, std::chrono::milliseconds limit) {
+  for (const auto end = Clock::now() + limit; Clock::now() < end;) {
+    if (box_up(display).first != id) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+TEST(BoxProcess, EveryBoxAppearsWhileOtherThreadsAllocateAndASignalEndsTheLast) {
+  XvfbServer x;
+  std::string why;
+  ASSERT_TRUE(x.start("640x480x24", &why)) << why;
+  fflush(nullptr);
+  const pid_t program = fork();
+  ASSERT_GE(program, 0);
+  if (program == 0) {
+    setenv("DISPLAY", x.display().c_str(), 1);
+    for (int i = 0; i < 3; ++i) {
+      pthread_t t;
+      pthread_create(&t, nullptr, churn, nullptr);
+    }
+    for (int i = 0; i < kBoxes; ++i)
+      if (fatal_dialog_show(program_box, title(i).c_str(), "a box", 1) != 0) _exit(2);
+    _exit(fatal_dialog_show(program_box, title(kBoxes).c_str(), "the last box", 1) == SIGTERM ? 0 : 3);
+  }
+  // Each box is answered with its button's key or closed as a window
+  // manager does, in turn, until the last; a box that does not appear
+  // within 10 s while the program waits on it is one that hangs.
+  int handled = 0;
+  bool hung = false, signalled = false;
+  int status = 0;
+  auto last_seen = Clock::now();
+  for (const auto end = Clock::now() + std::chrono::seconds(120); Clock::now() < end;) {
+    if (waitpid(program, &status, WNOHANG) == program) break;
+    const auto [id, name] = box_up(x.display());
+    if (!id) {
+      if (Clock::now() - last_seen > std::chrono::seconds(10)) {
+        hung = true;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      continue;
+    }
+    if (name == title(kBoxes)) {
+      const auto sent = Clock::now();
+      kill(program, SIGTERM);
+      EXPECT_TRUE(gone_within(x.display(), id, std::chrono::seconds(2))) << "the stop signal left the box up";
+      EXPECT_LT(Clock::now() - sent, std::chrono::seconds(2));
+      signalled = true;
+      waitpid(program, &status, 0);
+      break;
+    }
+    if (handled % 2 == 0)
+      EXPECT_TRUE(x_press_key(x.display(), id, "Return"));
+    else
+      EXPECT_TRUE(x_close_window(x.display(), id));
+    ++handled;
+    EXPECT_TRUE(gone_within(x.display(), id, std::chrono::seconds(5))) << name << " stayed";
+    last_seen = Clock::now();
+  }
+  if (hung || !signalled) {
+    kill(program, SIGKILL);
+    waitpid(program, &status, 0);
+  }
+  std::printf("boxes answered or closed: %d of %d, the last ended by SIGTERM: %s\n", handled, kBoxes,
+              signalled ? "yes" : "no");
+  EXPECT_FALSE(hung) << "a box never appeared after " << handled << " boxes";
+  EXPECT_TRUE(signalled);
+  ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  // A box that SDL could not show returns at once; nearly all appear.
+  EXPECT_GE(handled, kBoxes * 3 / 4);
+}
+
+}  // namespace
