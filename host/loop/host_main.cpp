@@ -439,14 +439,10 @@ int shutdown_sequence(const GameDescriptor* d) {
   if (g_runtime.coverage_bundle_end) g_runtime.coverage_bundle_end(g_host.frame_counter);
   if (g_runtime.time_travel_stop) g_runtime.time_travel_stop();
   present_shutdown();
-  if (g_host.audio_device) {
-    audio_device_pause(true);
-    audio_device_close();
-    g_host.audio_device = 0;
-    g_host.audio_stream = nullptr;
-  }
-  free(g_host.audio_block);
-  g_host.audio_block = nullptr;
+  // The sound stops at once; the window goes before the device's close,
+  // which SDL holds for two of the device's buffers (a second with a large
+  // one) whatever is queued.
+  if (g_host.audio_device) audio_device_pause(true);
   if (g_output_ops.destroy) g_output_ops.destroy();
   if (g_runtime.hd_capture_free) g_runtime.hd_capture_free();
   if (g_host.window) {
@@ -454,6 +450,13 @@ int shutdown_sequence(const GameDescriptor* d) {
     SDL_DestroyWindow(g_host.window);
     g_host.window = nullptr;
   }
+  if (g_host.audio_device) {
+    audio_device_close();
+    g_host.audio_device = 0;
+    g_host.audio_stream = nullptr;
+  }
+  free(g_host.audio_block);
+  g_host.audio_block = nullptr;
   SDL_Quit();
   host_platform_shutdown_hook();
   known_images_free(g_host.known_images, g_host.known_image_count);

@@ -489,6 +489,7 @@ extern "C" void host_runtime_use_machine(void) {
   g_loop_ops.route_event = loop_route_event;
   g_loop_ops.script_word = loop_script_word;
   g_loop_ops.script_state = loop_script_state;
+  g_loop_ops.script_at_stop = script_stop_step;
   g_loop_ops.script_pokes = script_pokes_apply;
   g_loop_ops.game_menu_command = loop_game_menu;
   g_loop_ops.ingame_launcher = ingame_launcher_step;

@@ -530,6 +530,19 @@ uint32_t script_step(void) {
   return 0;
 }
 
+void script_stop_step(void) {
+  Script& s = g_script;
+  while (!s.quit && s.position < (int)s.entries.size()) {
+    ScriptEntry& e = s.entries[(size_t)s.position];
+    if (s.state == 1 && s.remaining > 0) return;
+    if (!one_shot(e.kind) || (e.kind & SCRIPT_KIND_UNTIL)) return;
+    s.state = 0;
+    s.remaining = e.duration;
+    act_now(e);
+    advance();
+  }
+}
+
 bool script_active(void) { return !g_script.entries.empty(); }
 bool script_quit_requested(void) { return g_script.quit; }
 bool script_failed(void) { return g_script.failed; }

@@ -46,6 +46,10 @@ typedef struct ScriptEntry {
 bool script_load(const char* path);
 /* One frame: the buttons to press (0 when none). */
 uint32_t script_step(void);
+/* The run stops at this frame: the commands due now that need no field
+ * (screenshot, renderer, turbo, dump, quit) are carried out; a press, a
+ * poke, a state, a reset or an until waits for a field that never comes. */
+void script_stop_step(void);
 /* Writes every persistent poke into work RAM. */
 void script_pokes_apply(void);
 uint32_t script_buttons_parse(const char* text);

@@ -817,6 +817,11 @@ PassStep run_pass(LoopLocals* l) {
     if (r != PASS_ON) return r;
   }
   if (p.stop_reached) {
+    // What was asked for in the field the run stops at is carried out
+    // before the exit, as at a script's quit: a key still queued (the
+    // screenshot key), the script's commands due now that need no field.
+    handle_events();
+    if (g_ops.script_at_stop) g_ops.script_at_stop();
     g_reason = "RUN_FRAMES reached";
     g_running = false;
   }

@@ -67,6 +67,8 @@ typedef struct HostLoopOps {
   uint32_t (*script_word)(uint32_t frame);
   int (*script_state)(void);
   void (*script_pokes)(void);
+  /* At the stop frame: the script's commands due then that need no field. */
+  void (*script_at_stop)(void);
   /* The HUD's frame-rate meter and turbo display. */
   void (*frame_rate_tick)(void);
   void (*hud_turbo)(bool on);

@@ -50,12 +50,21 @@ int64_t g_field_cost_us = 0;
 int64_t g_stall_at = -1;
 uint32_t g_renders = 0;
 
+int64_t g_key_at = -1;  // the field during which a key comes (-1: none)
+
 void run_frame(uint32_t input) {
   char name[16] = "";
   pthread_getname_np(pthread_self(), name, sizeof name);
   g_fields.push_back({now_s(), input, std::string(name) == "guest"});
   g_us += g_field_cost_us;
   if ((int64_t)g_fields.size() == g_stall_at) g_us += 2000000;
+  if ((int64_t)g_fields.size() == g_key_at) {
+    SDL_Event e = {};
+    e.type = SDL_EVENT_KEY_DOWN;
+    e.key.scancode = SDL_SCANCODE_A;
+    e.key.down = true;
+    SDL_PushEvent(&e);
+  }
 }
 void render(uint32_t) { g_renders++; }
 const HostLoopMachine kMachine = {run_frame, nullptr, render, nullptr, nullptr};
@@ -122,6 +131,7 @@ class MainLoop : public ::testing::Test {
     g_field_cost_us = 0;
     g_present_cost_us = 0;
     g_stall_at = -1;
+    g_key_at = -1;
     g_renders = 0;
     g_presentation_rate = 0;
     g_fields_per_picture = 1;
@@ -758,6 +768,43 @@ TEST_F(MainLoop, EventsThatMayWaitForTheWorker) {
       {gaxis(42, PAD_AXIS_LT, 20000), true, "a pad in no slot"},
   };
   for (const Case& c : cases) EXPECT_EQ(host_event_can_wait(&c.e), c.can_wait) << c.what;
+}
+
+// What the field the run stops at asked for is carried out before the exit:
+// a key that came during it reaches its binding, and the script's commands
+// due at the stop run, once. A run the user ends runs no more of them.
+std::vector<size_t> g_keys_at;  // fields run when a key reached its binding
+void key_binding(const SDL_Event* e) {
+  if (e->type == SDL_EVENT_KEY_DOWN) g_keys_at.push_back(g_fields.size());
+}
+std::vector<size_t> g_stops_at;  // fields run when the script's stop step ran
+void script_at_stop() { g_stops_at.push_back(g_fields.size()); }
+
+TEST_F(MainLoop, WhatTheStopFieldAskedForIsCarriedOut) {
+  ASSERT_TRUE(SDL_Init(SDL_INIT_EVENTS));
+  HostLoopOps ops = {};
+  ops.key_binding = key_binding;
+  ops.script_at_stop = script_at_stop;
+  host_loop_ops_set(&ops);
+  g_keys_at.clear();
+  g_stops_at.clear();
+  g_key_at = 10;
+  run(10);
+  EXPECT_STREQ(g_host.exit_reason, "RUN_FRAMES reached");
+  EXPECT_EQ(g_fields.size(), 10u);
+  EXPECT_EQ(g_keys_at, std::vector<size_t>{10});
+  EXPECT_EQ(g_stops_at, std::vector<size_t>{10});
+
+  again();
+  g_stops_at.clear();
+  g_key_at = -1;
+  SDL_Event quit = {};
+  quit.type = SDL_EVENT_QUIT;
+  ASSERT_TRUE(SDL_PushEvent(&quit));
+  run(10);
+  EXPECT_STREQ(g_host.exit_reason, "SDL_QUIT event");
+  EXPECT_TRUE(g_stops_at.empty());
+  SDL_Quit();
 }
 
 TEST_F(MainLoop, QuitEventEndsTheLoop) {

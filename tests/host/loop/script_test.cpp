@@ -368,6 +368,40 @@ TEST_F(Script, UntilWaitsThenTimesOut) {
   EXPECT_TRUE(script_failed());
 }
 
+// At the stop frame the commands due then that need no field are carried
+// out; the first that needs one (a press, a state, an until) ends them.
+TEST_F(Script, TheStopFrameCarriesOutItsCommandsThatNeedNoField) {
+  const struct {
+    const char* text;
+    int steps;  // before the stop
+    std::vector<std::string> dumps;
+    std::vector<int> slots;
+    bool quit;
+  } cases[] = {
+      {"wait 3\ndump a\ndump b\npress a\ndump c\n", 3, {"|a", "|b"}, {}, false},
+      {"wait 3\ndump a\n", 2, {}, {}, false},
+      {"wait 3\nsavestate 1\ndump a\n", 3, {}, {}, false},
+      {"wait 3\nuntil 100 == 0 60\ndump a\n", 3, {}, {}, false},
+      {"wait 3\ndump a\nquit\ndump b\n", 3, {"|a"}, {}, true},
+      {"savestate 1\ndump a\n", 1, {}, {46}, false},  // the state's frame off is the next
+      {"savestate 1\ndump a\n", 2, {"|a"}, {46}, false},
+  };
+  unsetenv("QUILLON_DUMP_DIR");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    fake_ = Fake{};
+    script_clear();
+    load(c.text);
+    testing::internal::CaptureStdout();
+    run(c.steps);
+    script_stop_step();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(fake_.dumps, c.dumps);
+    EXPECT_EQ(fake_.slots, c.slots);
+    EXPECT_EQ(script_quit_requested(), c.quit);
+  }
+}
+
 TEST_F(Script, PokesStatesResetAndHostCommands) {
   load("poke 10 AABB\n"
        "pokefor 20 07 2\n"

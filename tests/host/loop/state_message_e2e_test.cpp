@@ -178,4 +178,80 @@ TEST_F(ScriptExit, AScreenshotThatCannotBeWrittenFailsTheRun) {
   }
 }
 
+// A BMP screenshot whose header's sizes are the file's: nothing cut.
+bool whole_bmp(const std::string& bmp) {
+  if (bmp.size() <= 54u || bmp.compare(0, 2, "BM") != 0) return false;
+  const int32_t w = (int32_t)entry_le32(bmp, 18), h = (int32_t)entry_le32(bmp, 22);
+  const uint64_t rows = (uint64_t)(h < 0 ? -(int64_t)h : h);
+  return w > 0 && rows > 0 && entry_le32(bmp, 2) == bmp.size() &&
+         bmp.size() == entry_le32(bmp, 10) + (uint64_t)w * rows * 4;
+}
+
+// A capture PNG read to its end chunk, every row of its pixels there.
+bool whole_png(const std::string& png) {
+  uint32_t w = 0, h = 0;
+  const std::string rgb = entry_png_rgb(png, &w, &h);
+  return w > 0 && h > 0 && rgb.size() == (size_t)w * h * 3 && png.size() >= 12 &&
+         png.compare(png.size() - 8, 4, "IEND") == 0;
+}
+
+// A screenshot asked for in the field at which --exit-at-frame ends the run
+// is written before the exit (one that cannot be written fails the run),
+// in both programs, beside a headless capture's frames and sound too.
+TEST_F(ScriptExit, AScreenshotInTheStopFieldIsWritten) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;  // before the image
+    bool screenshots_a_file;
+    int status;
+  } const cases[] = {
+      {"in a window", {}, false, 0},
+      {"with --capture-out", {"--capture-out", "out", "--capture-size", "256x224"}, false, 0},
+      {"with --capture-wav", {"--capture-wav", "a.wav", "--capture-size", "256x224"}, false, 0},
+      {"not written", {}, true, 3},
+      {"not written, with --capture-out", {"--capture-out", "out", "--capture-size", "256x224"}, true, 3},
+  };
+  for (const Program& p : kPrograms) {
+    int n = 0;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(p.exe) + ": " + c.what);
+      const std::string work = path(fs::path(p.exe).filename().string() + "-stop" + std::to_string(n++));
+      fs::create_directories(work);
+      std::string ini = std::string(entry_test_config()) + "[Graphics]\nOutputMethod = OpenGL\n";
+      ini.replace(ini.find("WindowScale = 2\n"), 16, "WindowScale = 1\n");
+      write(work + "/w.ini", ini);
+      write(work + "/a.sfc", read(BATTERY_COUNT_IMAGE));
+      if (c.screenshots_a_file) write(work + "/screenshots", "not a folder");
+      // The shot comes in the script's field 10, the one the run stops at.
+      write(work + "/s.txt", "wait 10\nscreenshot\nwait 20\nquit\n");
+      std::vector<std::string> args = {"--config", "w.ini", "--script", "s.txt", "--exit-at-frame", "10"};
+      args.insert(args.end(), c.args.begin(), c.args.end());
+      args.push_back("a.sfc");
+      const ChildResult r = run_child(p.exe, args, work,
+                                      {{"SDL_VIDEODRIVER", "offscreen"}, {"QUILLON_NO_LAUNCHER", "1"}, {"VHLW_LAYERS", "0"}});
+      EXPECT_EQ(r.status, c.status) << r.out << r.err;
+      EXPECT_NE(r.out.find("script f=10 screenshot requested"), std::string::npos) << r.out;
+      EXPECT_NE(r.err.find("exit: RUN_FRAMES reached after 10 frames"), std::string::npos) << r.err;
+      if (c.screenshots_a_file) {
+        EXPECT_NE(r.err.find("Screenshot: couldn't open 'screenshots/"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("(Not a directory)"), std::string::npos) << r.err;
+      } else {
+        const std::string said = line_of(r.out, "Screenshot saved: ");
+        ASSERT_FALSE(said.empty()) << r.out << r.err;
+        EXPECT_TRUE(whole_bmp(read(work + "/" + said.substr(18)))) << said;
+      }
+      if (std::find(c.args.begin(), c.args.end(), "out") != c.args.end()) {
+        EXPECT_NE(r.out.find("capture: 10 frames written"), std::string::npos) << r.out;
+        EXPECT_TRUE(whole_png(read(work + "/out/frame_000010.png")));
+      }
+      if (std::find(c.args.begin(), c.args.end(), "a.wav") != c.args.end()) {
+        const std::string wav = read(work + "/a.wav");
+        ASSERT_GT(wav.size(), 44u);
+        EXPECT_EQ(entry_le32(wav, 4) + 8u, wav.size());
+        EXPECT_EQ(entry_le32(wav, 40) + 44u, wav.size());
+      }
+    }
+  }
+}
+
 }  // namespace
