@@ -6,8 +6,10 @@
  * and end, when the video driver is Wayland, a stop signal ends the program
  * at once (as during the window system's start), and a wait longer than a
  * few seconds ends it with status 1 and the line of a compositor that does
- * not answer. Under any other driver begin and end do nothing. Not nested;
- * nothing that waits on the user (a box, a chooser) may run in between. */
+ * not answer. Under any other driver begin and end do nothing. Not nested
+ * (an inner pair does nothing); nothing that waits on the user (a box, a
+ * chooser) may run in between. SDL's video start is watched as "wayland"
+ * when Wayland is to be tried. */
 #ifndef QUILLON_HOST_WINDOW_SHOW_WATCH_H
 #define QUILLON_HOST_WINDOW_SHOW_WATCH_H
 

@@ -53,13 +53,18 @@ void note_gl_refusal(SDL_Window* window, const char* why) {
 // A compositor answers its registry request within moments.
 constexpr int kWaylandAnswerMs = 1000;
 
+// The driver SDL will try: its hint, else the environment's.
+const char* driver_asked() {
+  const char* hint = SDL_GetHint(SDL_HINT_VIDEO_DRIVER);
+  return hint && hint[0] ? hint : window_system_driver_env();
+}
+
 // SDL's Wayland start crashes on a compositor that closes at once and waits
 // for ever on one that never answers: as the host's start does, SDL tries
 // Wayland only when it answered. False, with the line said, when nothing
 // is left to try.
 bool wayland_answers_or_is_left_out() {
-  const char* hint = SDL_GetHint(SDL_HINT_VIDEO_DRIVER);
-  const char* driver = hint && hint[0] ? hint : window_system_driver_env();
+  const char* driver = driver_asked();
   if (!window_system_wayland_may_be_tried(driver) || wayland_probe(kWaylandAnswerMs) == WAYLAND_ANSWERS) return true;
   char line[512];
   const char* rest = window_system_without_wayland(driver, line, sizeof line);
@@ -78,10 +83,15 @@ bool start_video() {
   const bool events = SDL_InitSubSystem(SDL_INIT_EVENTS);
   window_start_stop_begin();
   bool started = wayland_answers_or_is_left_out();
+  // A compositor that answered the check may still stop during SDL's own
+  // start.
+  if (started)
+    window_show_watch_begin(window_system_wayland_may_be_tried(driver_asked()) ? "wayland" : nullptr, "[launcher] ");
   if (started && !SDL_Init(SDL_INIT_VIDEO)) {
     std::fprintf(stderr, "[launcher] SDL_Init failed: %s\n", SDL_GetError());
     started = false;
   }
+  window_show_watch_end();
   window_start_stop_end();
   if (events) SDL_QuitSubSystem(SDL_INIT_EVENTS);
   return started;

@@ -202,16 +202,17 @@ TEST_F(WaylandStartE2E, AStopSignalEndsAStartHeldByAHangingCompositor) {
 struct WindowProgram {
   const char* name;
   std::vector<std::string> args;
-  const char* prefix;  // before the line
+  const char* prefix;        // before the line
+  const char* start_prefix;  // before the line of SDL's video start (the host's own, under the game's executable)
 };
 
 std::vector<WindowProgram> window_programs(const HostTempDir& dir) {
   std::vector<WindowProgram> programs = {
-      {HOST_TEST_EXE, {"--config", dir.path("c.ini"), "--no-launcher", TINY_LOROM_PATH}, ""},
-      {HOST_TEST_EXE, {"--config", dir.path("c.ini"), "--launcher", TINY_LOROM_PATH}, "[launcher] "},
-      {LAUNCHER_DRIVER, {"snes", "--base", dir.path("")}, "[launcher] "}};
+      {HOST_TEST_EXE, {"--config", dir.path("c.ini"), "--no-launcher", TINY_LOROM_PATH}, "", ""},
+      {HOST_TEST_EXE, {"--config", dir.path("c.ini"), "--launcher", TINY_LOROM_PATH}, "[launcher] ", ""},
+      {LAUNCHER_DRIVER, {"snes", "--base", dir.path("")}, "[launcher] ", "[launcher] "}};
 #ifdef VORNHOLLOW_EXE
-  programs.push_back({VORNHOLLOW_EXE, {"--config", dir.path("c.ini"), "--no-launcher", ENTRY_CAPTURE_IMAGE}, ""});
+  programs.push_back({VORNHOLLOW_EXE, {"--config", dir.path("c.ini"), "--no-launcher", ENTRY_CAPTURE_IMAGE}, "", ""});
 #endif
   return programs;
 }
@@ -243,20 +244,21 @@ TEST_F(WaylandStartE2E, ACompositorThatServesTheWindowShowsTheGame) {
   EXPECT_NE(read(log).find("video=wayland"), std::string::npos) << read(log);
 }
 
-// A compositor that serves the check and SDL's video start and then stops
-// while the window is made (its first configure never comes) or at its
-// first picture: each program gives the line within a few seconds (the
+// A compositor that serves the check and then stops during SDL's video
+// start, while the window is made (its first configure never comes) or at
+// its first picture: each program gives the line within a few seconds (the
 // Wayland start is past undoing, so with DISPLAY set the line names the way
 // to X11), never a hang or a crash.
 TEST_F(WaylandStartE2E, ACompositorThatStopsWhileTheWindowOpensEndsInOneLine) {
   write(path("c.ini"), "[Sound]\nEnableAudio = 0\n");
-  FakeCompositor at_window(path("wl-window"), FakeCompositor::HANGS_AT_WINDOW),
+  FakeCompositor answers(path("wl-answers"), FakeCompositor::ANSWERS),
+      at_window(path("wl-window"), FakeCompositor::HANGS_AT_WINDOW),
       at_frame(path("wl-frame"), FakeCompositor::HANGS_AT_FRAME);
-  ASSERT_TRUE(at_window.ok() && at_frame.ok());
+  ASSERT_TRUE(answers.ok() && at_window.ok() && at_frame.ok());
   struct Stop {
     const char* socket;
-    FakeCompositor* fake;
-  } const stops[] = {{"wl-window", &at_window}, {"wl-frame", &at_frame}};
+    FakeCompositor* fake;  // null: one that answers the check alone, and hangs SDL's start
+  } const stops[] = {{"wl-answers", nullptr}, {"wl-window", &at_window}, {"wl-frame", &at_frame}};
   for (const WindowProgram& program : window_programs(*this)) {
     for (const Stop& stop : stops) {
       for (const char* display : {(const char*)nullptr, ":97"}) {
@@ -274,16 +276,18 @@ TEST_F(WaylandStartE2E, ACompositorThatStopsWhileTheWindowOpensEndsInOneLine) {
                                           {"KVT_SMOKE_FRAMES", "3"},
                                           {"ASAN_OPTIONS", "detect_leaks=0"}});
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - began;
-        EXPECT_TRUE(stop.fake->hung());
+        if (stop.fake) {
+          EXPECT_TRUE(stop.fake->hung());
+        }
         EXPECT_EQ(r.status, 1) << r.tty;
         EXPECT_EQ(r.tty.find("crashed"), std::string::npos) << r.tty;
         const std::string line =
-            std::string(program.prefix) + "cannot open a window: no Wayland compositor answers at " + stop.socket +
+            std::string(stop.fake ? program.prefix : program.start_prefix) + "cannot open a window: no Wayland compositor answers at " + stop.socket +
             (display ? std::string("; SDL_VIDEO_DRIVER=x11 opens it on the X server at ") + display
                      : std::string(", and DISPLAY is not set"));
         EXPECT_NE(r.tty.find(line + "\n"), std::string::npos) << line << "\n" << r.tty;
         EXPECT_LT(took.count(), 12.0);
-        stop.fake->forget_hang();
+        if (stop.fake) stop.fake->forget_hang();
       }
     }
   }
