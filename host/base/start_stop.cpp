@@ -8,7 +8,7 @@
 namespace {
 
 struct sigaction g_old_term, g_old_int;
-bool g_active = false;
+int g_depth = 0;
 
 void say(const char* text) {
   const size_t n = strlen(text);
@@ -37,15 +37,13 @@ void catch_signal(int signal_number, struct sigaction* old) {
 }  // namespace
 
 extern "C" void window_start_stop_begin(void) {
-  if (g_active) return;
-  g_active = true;
+  if (g_depth++ > 0) return;
   catch_signal(SIGTERM, &g_old_term);
   catch_signal(SIGINT, &g_old_int);
 }
 
 extern "C" void window_start_stop_end(void) {
-  if (!g_active) return;
-  g_active = false;
+  if (g_depth == 0 || --g_depth > 0) return;
   sigaction(SIGTERM, &g_old_term, nullptr);
   sigaction(SIGINT, &g_old_int, nullptr);
 }

@@ -12,7 +12,8 @@
 extern "C" {
 #endif
 
-/* The handlers there before (SDL's) come back at the end. Not nested. */
+/* The handlers there before (SDL's) come back at the outermost end. Pairs
+ * nest. */
 void window_start_stop_begin(void);
 void window_start_stop_end(void);
 

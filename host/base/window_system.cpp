@@ -176,6 +176,18 @@ const char* window_system_without_wayland(const char* driver, char* out, size_t 
   return nullptr;
 }
 
+void window_system_wayland_stopped(char* out, size_t size) {
+  if (!out || !size) return;
+  const char* socket = variable("WAYLAND_DISPLAY");
+  const char* display = variable("DISPLAY");
+  if (display)
+    snprintf(out, size, "cannot open a window: no Wayland compositor answers at %s; SDL_VIDEO_DRIVER=x11 opens it on "
+             "the X server at %s", socket ? socket : "wayland-0", display);
+  else
+    snprintf(out, size, "cannot open a window: no Wayland compositor answers at %s, and DISPLAY is not set",
+             socket ? socket : "wayland-0");
+}
+
 const char* window_system_driver_env(void) {
   if (const char* v = variable("SDL_VIDEO_DRIVER")) return v;
   return variable("SDL_VIDEODRIVER");

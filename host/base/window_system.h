@@ -44,6 +44,13 @@ bool window_system_wayland_may_be_tried(const char* driver);
  * or SDL was to choose). */
 const char* window_system_without_wayland(const char* driver, char* out, size_t size);
 
+/* The line when the Wayland compositor stopped answering while a window
+ * opened: "cannot open a window: no Wayland compositor answers at
+ * <WAYLAND_DISPLAY>, and DISPLAY is not set", or with DISPLAY set "...
+ * answers at <WAYLAND_DISPLAY>; SDL_VIDEO_DRIVER=x11 opens it on the X
+ * server at <DISPLAY>" (the Wayland start is past undoing by then). */
+void window_system_wayland_stopped(char* out, size_t size);
+
 /* The video driver asked for in the environment, by either of SDL's
  * spellings: SDL_VIDEO_DRIVER (SDL 3), else SDL_VIDEODRIVER; null when
  * neither names one. */

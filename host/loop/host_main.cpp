@@ -19,6 +19,7 @@
 #include "host/base/hangup.h"
 #include "host/base/helper_program.h"
 #include "host/base/host_log.h"
+#include "host/base/window_show_watch.h"
 #include "host/base/write_failure.h"
 #include "host/base/host_paths.h"
 #include "host/base/session_log.h"
@@ -1073,8 +1074,7 @@ int load_image(const GameDescriptor* d) {
 SDL_WindowFlags window_flags_at_creation() { return (SDL_WindowFlags)(g_host.window_flags & ~HOST_WINDOW_FULLSCREEN); }
 
 // The window and its renderer (native SDL when desktop GL fails).
-int open_window(const GameDescriptor* d, bool gl_fallback_allowed) {
-  const HostIdentity* id = host_identity();
+int make_window(const GameDescriptor* d, bool gl_fallback_allowed, const HostIdentity* id) {
   SDL_Window* window = SDL_CreateWindow(id->window_title, g_host.window_width, g_host.window_height,
                                         window_flags_at_creation());
   if (!window && gl_fallback_allowed && g_host.output_method == HOST_OUTPUT_OPENGL) {
@@ -1127,6 +1127,16 @@ int open_window(const GameDescriptor* d, bool gl_fallback_allowed) {
   }
   host_log("renderer initialized: %s", method_name(g_host.output_method));
   if (g_host.window_flags & HOST_WINDOW_FULLSCREEN) window_cover_set(window, true);
+  return -1;
+}
+
+int open_window(const GameDescriptor* d, bool gl_fallback_allowed) {
+  const HostIdentity* id = host_identity();
+  // Up to the renderer's start, before any box that waits on the user.
+  window_show_watch_begin(SDL_GetCurrentVideoDriver(), "");
+  const int status = make_window(d, gl_fallback_allowed, id);
+  window_show_watch_end();
+  if (status >= 0) return status;
   // After PLAY no terminal shows a render driver's fallback: the box does.
   if (g_image_from_launcher && g_host.output_method != HOST_OUTPUT_OPENGL && sdl_output_fallback_line()[0] &&
       host_notice_box(sdl_output_fallback_line()) != 0) {

@@ -8,6 +8,7 @@
 #include "host/base/game_descriptor.h"
 #include "host/base/host_log.h"
 #include "host/base/host_paths.h"
+#include "host/base/window_show_watch.h"
 #include "host/loop/audio_loss.h"
 #include "host/capture/capture.h"
 #include "host/loop/frame_pacer.h"
@@ -101,10 +102,14 @@ bool present(double blend, bool between) {
   g_blend_factor = blend;
   present_alpha_set((float)blend);
   picture_log_alpha_set((float)blend);
+  // The first pictures still wait on a compositor that may have stopped.
+  const bool first = g_presentations < WINDOW_SHOW_WATCHED_SWAPS;
+  if (first) window_show_watch_begin(SDL_GetCurrentVideoDriver(), "");
   if (between)
     present_between();
   else
     present_picture();
+  if (first) window_show_watch_end();
   g_presentations++;
   g_telemetry_ctx.pictures = g_presentations;
   picture_log_row(g_frame);

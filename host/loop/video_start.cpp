@@ -16,6 +16,7 @@
 #include "host/base/start_stop.h"
 #include "host/base/terminal.h"
 #include "host/base/wayland_probe.h"
+#include "host/base/window_show_watch.h"
 #include "host/base/window_system.h"
 
 namespace {
@@ -65,7 +66,12 @@ bool start() {
   // The window opens on, and is sized against, the X screen DISPLAY names
   // (a value the user set for the hint still wins).
   if (window_system_names_other_screen(getenv("DISPLAY"))) SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO)) return true;
+  // A compositor that answered the check may still stop during SDL's own
+  // start.
+  window_show_watch_begin(window_system_wayland_may_be_tried(driver_asked()) ? "wayland" : nullptr, "");
+  const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO);
+  window_show_watch_end();
+  if (started) return true;
   // Any choice but x11 leaves it out (over a screen the X library
   // misreads): no X server to wait for.
   const bool x11_left_out = only && strcasecmp(only, "x11") != 0;

@@ -18,11 +18,17 @@
 
 #include "gpu/image/image_decode.h"
 #include "host/base/start_stop.h"
+#include "host/base/window_show_watch.h"
 #include "host/base/wayland_probe.h"
 #include "host/base/window_system.h"
 #include "launcher/shell/entry_state.h"
 
 namespace {
+
+// The window opened last whose first pictures are still to be shown, and
+// how many of its swaps are still watched.
+SDL_Window* g_unshown = nullptr;
+int g_unshown_swaps = 0;
 
 // What the display offers when it cannot give the OpenGL 3.3 the launcher
 // draws with; empty otherwise.
@@ -47,13 +53,18 @@ void note_gl_refusal(SDL_Window* window, const char* why) {
 // A compositor answers its registry request within moments.
 constexpr int kWaylandAnswerMs = 1000;
 
+// The driver SDL will try: its hint, else the environment's.
+const char* driver_asked() {
+  const char* hint = SDL_GetHint(SDL_HINT_VIDEO_DRIVER);
+  return hint && hint[0] ? hint : window_system_driver_env();
+}
+
 // SDL's Wayland start crashes on a compositor that closes at once and waits
 // for ever on one that never answers: as the host's start does, SDL tries
 // Wayland only when it answered. False, with the line said, when nothing
 // is left to try.
 bool wayland_answers_or_is_left_out() {
-  const char* hint = SDL_GetHint(SDL_HINT_VIDEO_DRIVER);
-  const char* driver = hint && hint[0] ? hint : window_system_driver_env();
+  const char* driver = driver_asked();
   if (!window_system_wayland_may_be_tried(driver) || wayland_probe(kWaylandAnswerMs) == WAYLAND_ANSWERS) return true;
   char line[512];
   const char* rest = window_system_without_wayland(driver, line, sizeof line);
@@ -72,10 +83,15 @@ bool start_video() {
   const bool events = SDL_InitSubSystem(SDL_INIT_EVENTS);
   window_start_stop_begin();
   bool started = wayland_answers_or_is_left_out();
+  // A compositor that answered the check may still stop during SDL's own
+  // start.
+  if (started)
+    window_show_watch_begin(window_system_wayland_may_be_tried(driver_asked()) ? "wayland" : nullptr, "[launcher] ");
   if (started && !SDL_Init(SDL_INIT_VIDEO)) {
     std::fprintf(stderr, "[launcher] SDL_Init failed: %s\n", SDL_GetError());
     started = false;
   }
+  window_show_watch_end();
   window_start_stop_end();
   if (events) SDL_QuitSubSystem(SDL_INIT_EVENTS);
   return started;
@@ -197,6 +213,10 @@ void set_minimum(LauncherWindow* w, int* min_w, int* min_h) {
   SDL_SetWindowMinimumSize(w->window, *min_w, *min_h);
 }
 
+// The window, its context and its fitting; false after the window is gone.
+bool make_window(LauncherWindow* w, const char* title, int cw, int ch, SDL_WindowFlags flags, bool video_was_running,
+                 bool requested, int width, int height, bool hidden);
+
 }  // namespace
 
 bool launcher_window_open(LauncherWindow* w, const char* title, int width, int height) {
@@ -236,6 +256,19 @@ bool launcher_window_open(LauncherWindow* w, const char* title, int width, int h
     const bool has_area = usable_area(SDL_GetPrimaryDisplay(), &area);
     launcher_fit_request(width, height, has_area ? &area : nullptr, &cw, &ch);
   }
+  // Up to the window's making and fitting; its first swap is watched too.
+  window_show_watch_begin(SDL_GetCurrentVideoDriver(), "[launcher] ");
+  const bool made = make_window(w, title, cw, ch, flags, video_was_running, requested, width, height, hidden);
+  window_show_watch_end();
+  g_unshown = made ? w->window : nullptr;
+  g_unshown_swaps = WINDOW_SHOW_WATCHED_SWAPS;
+  return made;
+}
+
+namespace {
+
+bool make_window(LauncherWindow* w, const char* title, int cw, int ch, SDL_WindowFlags flags, bool video_was_running,
+                 bool requested, int width, int height, bool hidden) {
   w->window = create_window(title ? title : "Launcher", cw, ch, flags);
   if (!w->window) {
     std::fprintf(stderr, "[launcher] SDL_CreateWindow failed: %s\n", SDL_GetError());
@@ -267,6 +300,8 @@ bool launcher_window_open(LauncherWindow* w, const char* title, int width, int h
   launcher_boot_mark("qvx:platform_open:window+gl_ready");
   return true;
 }
+
+}  // namespace
 
 const char* launcher_window_gl_refusal(void) { return g_gl_refusal; }
 
@@ -340,7 +375,12 @@ void launcher_window_set_icon(LauncherWindow* w, const char* path) {
 }
 
 void launcher_window_swap(LauncherWindow* w) {
-  if (w && w->window) SDL_GL_SwapWindow(w->window);
+  if (!w || !w->window) return;
+  const bool first = w->window == g_unshown;
+  if (first) window_show_watch_begin(SDL_GetCurrentVideoDriver(), "[launcher] ");
+  SDL_GL_SwapWindow(w->window);
+  if (first) window_show_watch_end();
+  if (first && --g_unshown_swaps <= 0) g_unshown = nullptr;
 }
 
 bool launcher_window_size_is_users(const LauncherWindow* w) {

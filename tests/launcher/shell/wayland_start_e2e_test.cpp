@@ -3,12 +3,15 @@
 // answer junk, offer no surfaces, or are stale, with and without an X
 // server of the test's own named: no crash and no hang, X11 where DISPLAY
 // answers, else one line within moments; and a stop signal ends a start
-// held by a hanging compositor at once.
+// held by a hanging compositor at once. Then compositors that serve a
+// window in earnest and stop while it is made or at its first picture: the
+// line within a few seconds, and a stop signal ending each such start.
 #include <gtest/gtest.h>
 
 #include <signal.h>
 
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <thread>
 #include <sstream>
@@ -134,22 +137,33 @@ TEST_F(WaylandStartE2E, TheLaunchersOwnStartChecksTheCompositorToo) {
 TEST_F(WaylandStartE2E, AStopSignalEndsAStartHeldByAHangingCompositor) {
   write(path("c.ini"), "[Sound]\nEnableAudio = 0\n");
   FakeCompositor answers(path("wl-answers"), FakeCompositor::ANSWERS), once(path("wl-once"), FakeCompositor::ONCE_THEN_HANGS);
-  ASSERT_TRUE(answers.ok() && once.ok());
+  FakeCompositor at_window(path("wl-window"), FakeCompositor::HANGS_AT_WINDOW),
+      at_frame(path("wl-frame"), FakeCompositor::HANGS_AT_FRAME);
+  ASSERT_TRUE(answers.ok() && once.ok() && at_window.ok() && at_frame.ok());
   struct Program {
     const char* name;
     std::vector<std::string> args;
     bool hangup_as_terminate;  // the game's executable hands SIGHUP on as SIGTERM
-  } const programs[] = {{HOST_TEST_EXE, {"--config", path("c.ini"), "--no-launcher", TINY_LOROM_PATH}, true},
-                        {LAUNCHER_DRIVER, {"snes", "--base", dir_}, false}};
+  };
+  std::vector<Program> programs = {{HOST_TEST_EXE, {"--config", path("c.ini"), "--no-launcher", TINY_LOROM_PATH}, true},
+                                   {HOST_TEST_EXE, {"--config", path("c.ini"), "--launcher", TINY_LOROM_PATH}, true},
+                                   {LAUNCHER_DRIVER, {"snes", "--base", dir_}, false}};
+#ifdef VORNHOLLOW_EXE
+  programs.push_back({VORNHOLLOW_EXE, {"--config", path("c.ini"), "--no-launcher", ENTRY_CAPTURE_IMAGE}, true});
+#endif
   struct Held {
     const char* socket;
     FakeCompositor* fake;
-    int connections;  // the check's, then SDL's own
-  } const helds[] = {{"wl-answers", &answers, 2}, {"wl-once", &once, 1}};
+    int connections;  // the check's, then SDL's own; 0: until the fake stopped
+  } const helds[] = {{"wl-answers", &answers, 2},
+                     {"wl-once", &once, 1},
+                     {"wl-window", &at_window, 0},
+                     {"wl-frame", &at_frame, 0}};
   for (const Program& program : programs) {
     for (const Held& held : helds) {
       for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
-        SCOPED_TRACE(std::string(program.name) + " " + held.socket + " signal " + std::to_string(signal_number));
+        SCOPED_TRACE(std::string(program.name) + " " + program.args[2] + " " + held.socket + " signal " +
+                     std::to_string(signal_number));
         const int before = held.fake->accepted();
         Child child(program.name, program.args, dir_,
                     {{"SDL_VIDEODRIVER", nullptr},
@@ -162,10 +176,12 @@ TEST_F(WaylandStartE2E, AStopSignalEndsAStartHeldByAHangingCompositor) {
                      {"QUILLON_NO_LAUNCHER", nullptr},
                      {"KVT_SMOKE_FRAMES", "3"},
                      {"ASAN_OPTIONS", "detect_leaks=0"}});
-        for (const auto end = Clock::now() + std::chrono::seconds(20);
-             held.fake->accepted() < before + held.connections && Clock::now() < end && child.running();)
+        const auto reached = [&] {
+          return held.connections ? held.fake->accepted() >= before + held.connections : held.fake->hung();
+        };
+        for (const auto end = Clock::now() + std::chrono::seconds(20); !reached() && Clock::now() < end && child.running();)
           std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_GE(held.fake->accepted(), before + held.connections) << child.output();
+        ASSERT_TRUE(reached()) << child.output();
         std::this_thread::sleep_for(std::chrono::milliseconds(200));  // inside the wait
         ASSERT_TRUE(child.running()) << child.output();
         const auto asked = Clock::now();
@@ -175,6 +191,103 @@ TEST_F(WaylandStartE2E, AStopSignalEndsAStartHeldByAHangingCompositor) {
         const bool as_terminate = signal_number == SIGHUP && program.hangup_as_terminate;
         EXPECT_EQ(status, 128 + (as_terminate ? SIGTERM : signal_number)) << child.output();
         EXPECT_EQ(child.output().find("crashed"), std::string::npos) << child.output();
+        held.fake->forget_hang();
+      }
+    }
+  }
+}
+
+// The programs that open a window: the game's executable without and with
+// its launcher, the launcher's own, and the title's executable.
+struct WindowProgram {
+  const char* name;
+  std::vector<std::string> args;
+  const char* prefix;        // before the line
+  const char* start_prefix;  // before the line of SDL's video start (the host's own, under the game's executable)
+};
+
+std::vector<WindowProgram> window_programs(const HostTempDir& dir) {
+  std::vector<WindowProgram> programs = {
+      {HOST_TEST_EXE, {"--config", dir.path("c.ini"), "--no-launcher", TINY_LOROM_PATH}, "", ""},
+      {HOST_TEST_EXE, {"--config", dir.path("c.ini"), "--launcher", TINY_LOROM_PATH}, "[launcher] ", ""},
+      {LAUNCHER_DRIVER, {"snes", "--base", dir.path("")}, "[launcher] ", "[launcher] "}};
+#ifdef VORNHOLLOW_EXE
+  programs.push_back({VORNHOLLOW_EXE, {"--config", dir.path("c.ini"), "--no-launcher", ENTRY_CAPTURE_IMAGE}, "", ""});
+#endif
+  return programs;
+}
+
+// A compositor that serves the window to the end opens it and shows its
+// pictures: the watch on the opening leaves a working start alone.
+TEST_F(WaylandStartE2E, ACompositorThatServesTheWindowShowsTheGame) {
+  write(path("c.ini"), "[Sound]\nEnableAudio = 0\n");
+  FakeCompositor serves(path("wl-serves"), FakeCompositor::SERVES);
+  ASSERT_TRUE(serves.ok());
+  const WindowProgram game = window_programs(*this)[0];
+  const PtyRun r = run_on_terminal(game.name, game.args, dir_, false,
+                                   {{"SDL_VIDEODRIVER", nullptr},
+                                    {"SDL_VIDEO_DRIVER", nullptr},
+                                    {"DISPLAY", nullptr},
+                                    {"XDG_RUNTIME_DIR", dir_.c_str()},
+                                    {"WAYLAND_DISPLAY", "wl-serves"},
+                                    {"HOME", dir_.c_str()},
+                                    {"QUILLON_RUN_FRAMES", "30"},
+                                    {"QUILLON_NO_LAUNCHER", nullptr},
+                                    {"ASAN_OPTIONS", "detect_leaks=0"}});
+  EXPECT_EQ(r.status, 0) << r.tty;
+  EXPECT_EQ(r.tty.find("cannot open a window"), std::string::npos) << r.tty;
+  // The session log, which the terminal's first line names, says Wayland served.
+  const size_t named = r.tty.find("logging to ");
+  ASSERT_NE(named, std::string::npos) << r.tty;
+  const size_t from = named + strlen("logging to ");
+  const std::string log = r.tty.substr(from, r.tty.find_first_of("\r\n", from) - from);
+  EXPECT_NE(read(log).find("video=wayland"), std::string::npos) << read(log);
+}
+
+// A compositor that serves the check and then stops during SDL's video
+// start, while the window is made (its first configure never comes) or at
+// its first picture: each program gives the line within a few seconds (the
+// Wayland start is past undoing, so with DISPLAY set the line names the way
+// to X11), never a hang or a crash.
+TEST_F(WaylandStartE2E, ACompositorThatStopsWhileTheWindowOpensEndsInOneLine) {
+  write(path("c.ini"), "[Sound]\nEnableAudio = 0\n");
+  FakeCompositor answers(path("wl-answers"), FakeCompositor::ANSWERS),
+      at_window(path("wl-window"), FakeCompositor::HANGS_AT_WINDOW),
+      at_frame(path("wl-frame"), FakeCompositor::HANGS_AT_FRAME);
+  ASSERT_TRUE(answers.ok() && at_window.ok() && at_frame.ok());
+  struct Stop {
+    const char* socket;
+    FakeCompositor* fake;  // null: one that answers the check alone, and hangs SDL's start
+  } const stops[] = {{"wl-answers", nullptr}, {"wl-window", &at_window}, {"wl-frame", &at_frame}};
+  for (const WindowProgram& program : window_programs(*this)) {
+    for (const Stop& stop : stops) {
+      for (const char* display : {(const char*)nullptr, ":97"}) {
+        SCOPED_TRACE(std::string(program.name) + " " + program.args[2] + " " + stop.socket + (display ? " DISPLAY" : ""));
+        const auto began = std::chrono::steady_clock::now();
+        const PtyRun r = run_on_terminal(program.name, program.args, dir_, false,
+                                         {{"SDL_VIDEODRIVER", nullptr},
+                                          {"SDL_VIDEO_DRIVER", nullptr},
+                                          {"DISPLAY", display},
+                                          {"XDG_RUNTIME_DIR", dir_.c_str()},
+                                          {"WAYLAND_DISPLAY", stop.socket},
+                                          {"HOME", dir_.c_str()},
+                                          {"QUILLON_RUN_FRAMES", "2"},
+                                          {"QUILLON_NO_LAUNCHER", nullptr},
+                                          {"KVT_SMOKE_FRAMES", "3"},
+                                          {"ASAN_OPTIONS", "detect_leaks=0"}});
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - began;
+        if (stop.fake) {
+          EXPECT_TRUE(stop.fake->hung());
+        }
+        EXPECT_EQ(r.status, 1) << r.tty;
+        EXPECT_EQ(r.tty.find("crashed"), std::string::npos) << r.tty;
+        const std::string line =
+            std::string(stop.fake ? program.prefix : program.start_prefix) + "cannot open a window: no Wayland compositor answers at " + stop.socket +
+            (display ? std::string("; SDL_VIDEO_DRIVER=x11 opens it on the X server at ") + display
+                     : std::string(", and DISPLAY is not set"));
+        EXPECT_NE(r.tty.find(line + "\n"), std::string::npos) << line << "\n" << r.tty;
+        EXPECT_LT(took.count(), 12.0);
+        if (stop.fake) stop.fake->forget_hang();
       }
     }
   }
