@@ -66,6 +66,10 @@ void saves_tell(const char* fmt, ...) {
   va_end(args);
 }
 
+void saves_show(const char* line) {
+  if (line && line[0] && g_message) g_message(line);
+}
+
 
 static bool is_sep(char c) { return c == '/' || c == '\\'; }
 

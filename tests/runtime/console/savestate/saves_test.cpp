@@ -628,6 +628,57 @@ TEST_F(BatteryTest, AKeptCopyOlderThanTheRecoveredSaveIsNamedAsOlder) {
   std::filesystem::remove_all(data);
 }
 
+// A start names each kept copy on the terminal, and all of them in one
+// message on the message line (it shows one at a time): this folder's copy
+// as its line says it, then those of this image that other folders, still
+// there, could not take.
+TEST_F(BatteryTest, ACopyHereAndTwoOfOtherFoldersAreOneMessage) {
+  const std::string data = dir + "_data", copies = data + "/unwritten-saves", other = unique_dir("battery_other");
+  ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(other.c_str(), 0755), 0);
+  uint8_t digest[32];
+  std::memset(digest, 0xab, sizeof digest);
+  battery_rescue_set_folder(copies.c_str());
+  battery_rescue_set_image(digest);
+  write_file(path, pattern(0x11));
+  std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+  battery_rescue_settle(dir.c_str(), path.c_str(), path.c_str());
+  const Bytes bytes = pattern(0x33);
+  char where[4096];
+  ASSERT_TRUE(battery_rescue_keep(bytes.data(), bytes.size(), where, sizeof where)) << where;
+  const std::string copy = where, theirs = copies + "/0000000000000000";
+  ASSERT_TRUE(std::filesystem::create_directories(theirs));
+  std::string hex;
+  for (int i = 0; i < 32; ++i) hex += "ab";
+  write_file(theirs + "/image.sha256", Bytes(hex.begin(), hex.end()));
+  write_file(theirs + "/folder", Bytes(other.begin(), other.end()));
+  for (const char* name : {"save.srm", "save-2.srm"}) write_file(theirs + "/" + name, pattern(0x44));
+  std::vector<std::string> shown;
+  static std::vector<std::string>* g_shown;
+  g_shown = &shown;
+  saves_message_set([](const char* line) { g_shown->push_back(line); });
+  ::testing::internal::CaptureStdout();
+  battery_rescue_settle(dir.c_str(), path.c_str(), path.c_str());
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  saves_message_set(nullptr);
+  const std::string here = "[saves] The battery save of a session that " + dir + " could not take is kept as " + copy +
+                           "; choose \"Play on from the kept save\" in the launcher's Save row to play on from it (" +
+                           path + " is then kept as its backup)";
+  for (const char* name : {"save.srm", "save-2.srm"})
+    EXPECT_NE(out.find("[saves] A battery save of this image that " + other + " could not take is kept as " + theirs +
+                       "/" + name + "\n"),
+              std::string::npos)
+        << out;
+  EXPECT_NE(out.find(here + "\n"), std::string::npos) << out;
+  EXPECT_EQ(shown, std::vector<std::string>{here + "; 2 battery saves of this image that other save folders could not "
+                                                   "take are kept in " + copies});
+  battery_rescue_set_image(nullptr);
+  battery_rescue_set_folder(nullptr);
+  std::filesystem::remove_all(data);
+  std::filesystem::remove_all(other);
+  std::remove(path.c_str());
+}
+
 // A copy taken, moved away or found in the folder's own save, leaves no
 // empty folder behind in the data folder; anything still there stays (an
 // earlier release's second copy, "save.srm.bak", as a copy of its own).
