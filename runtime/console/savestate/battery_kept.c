@@ -67,19 +67,39 @@ static bool folder_of(const char* save_path, char* out, size_t size) {
   return n > 0 && (size_t)n < size;
 }
 
+bool battery_kept_after(const struct timespec* a, const struct timespec* b) {
+  return a->tv_sec != b->tv_sec ? a->tv_sec > b->tv_sec : a->tv_nsec > b->tv_nsec;
+}
+
+int battery_kept_latest_in(const char* copies, int* count) {
+  char copy[BATTERY_KEPT_PATH_SIZE];
+  struct stat latest, st;
+  uint64_t bytes = 0;
+  int found = 0, pick = 0;
+  // A later session takes the first free name, which a copy taken or found
+  // in the save may have left low: the time tells the latest, not the name.
+  for (int n = 1; copies && n <= BATTERY_KEPT_MOST; ++n)
+    if (battery_kept_copy_name(copies, n, copy, sizeof copy) && regular_file_size(copy, &bytes) == REGULAR_FILE_OK &&
+        stat(copy, &st) == 0) {
+      ++found;
+      if (!pick || !battery_kept_after(&latest.st_mtim, &st.st_mtim)) {
+        pick = n;
+        latest = st;
+      }
+    }
+  if (count) *count = found;
+  return pick;
+}
+
 int battery_kept_newest(const char* save_path, char* out, size_t size) {
-  char folder[BATTERY_KEPT_PATH_SIZE], copies[BATTERY_KEPT_PATH_SIZE], copy[BATTERY_KEPT_PATH_SIZE];
+  char folder[BATTERY_KEPT_PATH_SIZE], copies[BATTERY_KEPT_PATH_SIZE];
   if (out && size) out[0] = 0;
   if (!save_path || !folder_of(save_path, folder, sizeof folder) ||
       !battery_kept_folder_of(folder, copies, sizeof copies))
     return 0;
   int count = 0;
-  uint64_t bytes = 0;
-  for (int n = 1; n <= BATTERY_KEPT_MOST; ++n)
-    if (battery_kept_copy_name(copies, n, copy, sizeof copy) && regular_file_size(copy, &bytes) == REGULAR_FILE_OK) {
-      ++count;
-      if (out) snprintf(out, size, "%s", copy);
-    }
+  const int pick = battery_kept_latest_in(copies, &count);
+  if (pick && out && !battery_kept_copy_name(copies, pick, out, size)) return 0;
   return count;
 }
 

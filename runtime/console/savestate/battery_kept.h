@@ -11,6 +11,7 @@
 
 #include <stdbool.h>
 #include <stddef.h>
+#include <time.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -36,7 +37,15 @@ bool battery_kept_folder_of(const char* save_folder, char* out, size_t size);
 /* The kept copy n (1: "save.srm", n: "save-n.srm") in copies. */
 bool battery_kept_copy_name(const char* copies, int n, char* out, size_t size);
 
-/* The newest copy kept for the folder of save_path (the highest n there),
+/* True when time a is after time b. */
+bool battery_kept_after(const struct timespec* a, const struct timespec* b);
+
+/* The one copy of those in copies that is offered and taken: the one last
+ * written (of two written at once, the higher n); its n, 0 when none is
+ * kept, with how many are in count (when given). */
+int battery_kept_latest_in(const char* copies, int* count);
+
+/* The newest copy kept for the folder of save_path (battery_kept_latest_in),
  * its path in out; 0 when none is kept, else how many are. */
 int battery_kept_newest(const char* save_path, char* out, size_t size);
 

@@ -36,8 +36,8 @@ static struct {
   char latest[NAMED_LINE_SIZE];       /* the line named last */
   int here, older;                    /* copies of the settled folder; those older */
   int elsewhere;                      /* copies of this image kept for other folders */
-  char here_line[NAMED_LINE_SIZE];    /* the line of the settled folder's last copy */
-  char last[BATTERY_KEPT_PATH_SIZE];  /* that copy: the highest, the one the Save row takes */
+  char here_line[NAMED_LINE_SIZE];    /* the line of the settled folder's latest copy */
+  char last[BATTERY_KEPT_PATH_SIZE];  /* that copy: the latest, the one the Save row takes */
   bool last_waits;
 } g_named;
 
@@ -220,14 +220,19 @@ void battery_rescue_settle(const char* save_folder, const char* save_path, const
       }
   // Every kept session is named until it is taken; one the folder's own
   // save holds already is taken.
+  for (int n = 1; n <= BATTERY_KEPT_MOST; ++n)
+    if (save_path && save_path[0] && battery_kept_copy_name(g_copy_folder, n, copy, sizeof copy) &&
+        regular_file_size(copy, &size) == REGULAR_FILE_OK && same_bytes(copy, save_path))
+      remove(copy);
+  // The one the launcher's Save row offers and takes is the one offered
+  // here; a later one waits, an earlier one behind it is only named.
+  const int latest = battery_kept_latest_in(g_copy_folder, NULL);
+  char latest_copy[BATTERY_KEPT_PATH_SIZE] = "";
+  if (latest) battery_kept_copy_name(g_copy_folder, latest, latest_copy, sizeof latest_copy);
   for (int n = 1; n <= BATTERY_KEPT_MOST; ++n) {
     if (!battery_kept_copy_name(g_copy_folder, n, copy, sizeof copy) ||
         regular_file_size(copy, &size) != REGULAR_FILE_OK)
       continue;
-    if (save_path && save_path[0] && same_bytes(copy, save_path)) {
-      remove(copy);
-      continue;
-    }
     // A copy older than the save this start loaded (one it recovered by
     // itself, say) is no progress over it: it is only named.
     const bool older = battery_kept_is_older(copy, loaded);
@@ -235,17 +240,22 @@ void battery_rescue_settle(const char* save_folder, const char* save_path, const
       name_copy("[saves] An older battery save of a session that %s could not take is kept as %s; %s is newer and "
                 "is the one played on",
                 save_folder, copy, save);
-    else {
+    else if (n != latest)
+      name_copy("[saves] An earlier battery save of a session that %s could not take is kept as %s; %s is later and "
+                "is the one \"Play on from the kept save\" takes",
+                save_folder, copy, latest_copy);
+    else
       name_copy("[saves] The battery save of a session that %s could not take is kept as %s; choose \"Play on from "
                 "the kept save\" in the launcher's Save row to play on from it (%s is then kept as its backup)",
                 save_folder, copy, save);
-      g_waiting[n] = true;
-    }
+    g_waiting[n] = !older;
     ++g_named.here;
     g_named.older += older;
-    snprintf(g_named.here_line, sizeof g_named.here_line, "%s", g_named.latest);
-    snprintf(g_named.last, sizeof g_named.last, "%s", copy);
-    g_named.last_waits = !older;
+    if (n == latest) {
+      snprintf(g_named.here_line, sizeof g_named.here_line, "%s", g_named.latest);
+      snprintf(g_named.last, sizeof g_named.last, "%s", copy);
+      g_named.last_waits = !older;
+    }
   }
   show_named(save_folder, save);
   // A copy taken leaves no empty folder behind.
@@ -282,16 +292,30 @@ bool battery_rescue_keep(const uint8_t* bytes, size_t length, char* where, size_
 void battery_rescue_published(const char* save_path) {
   struct stat st;
   if (!g_copy_folder[0] || !save_path || stat(save_path, &st) != 0) return;
-  // Just after the save's own time, which a coarse clock may give the copy
-  // too: the newer of the two is the one offered.
-  struct timespec after[2] = {st.st_mtim, st.st_mtim};
-  if (++after[1].tv_nsec >= 1000000000L) {
-    after[1].tv_nsec = 0;
-    ++after[1].tv_sec;
-  }
-  after[0] = after[1];
+  // Just after the save's own time, each waiting copy in the order it was
+  // written (ties by n, as battery_kept_latest_in takes them), so the one
+  // offered stays the one offered.
+  struct timespec was[BATTERY_KEPT_MOST + 1];
+  bool there[BATTERY_KEPT_MOST + 1] = {false};
   char copy[BATTERY_KEPT_PATH_SIZE];
-  for (int n = 1; n <= BATTERY_KEPT_MOST; ++n)
-    if (g_waiting[n] && battery_kept_copy_name(g_copy_folder, n, copy, sizeof copy))
-      utimensat(AT_FDCWD, copy, after, 0);
+  for (int n = 1; n <= BATTERY_KEPT_MOST; ++n) {
+    struct stat c;
+    there[n] = g_waiting[n] && battery_kept_copy_name(g_copy_folder, n, copy, sizeof copy) && stat(copy, &c) == 0;
+    if (there[n]) was[n] = c.st_mtim;
+  }
+  for (int n = 1; n <= BATTERY_KEPT_MOST; ++n) {
+    if (!there[n] || !battery_kept_copy_name(g_copy_folder, n, copy, sizeof copy)) continue;
+    long rank = 1;
+    for (int m = 1; m <= BATTERY_KEPT_MOST; ++m)
+      rank += there[m] && m != n && (battery_kept_after(&was[n], &was[m]) ||
+                                     (m < n && !battery_kept_after(&was[m], &was[n])));
+    struct timespec after = st.st_mtim;
+    after.tv_nsec += rank;
+    if (after.tv_nsec >= 1000000000L) {
+      after.tv_nsec -= 1000000000L;
+      ++after.tv_sec;
+    }
+    const struct timespec times[2] = {after, after};
+    utimensat(AT_FDCWD, copy, times, 0);
+  }
 }

@@ -41,8 +41,9 @@ std::string blankless(std::string text) {
   return text;
 }
 
-// The copies kept for a folder, by file name, and which is older than the
-// folder's save; the window scale the start's window opens at.
+// The copies kept for a folder, by file name in the order they were
+// written, and which is older than the folder's save; the window scale the
+// start's window opens at.
 struct Kept {
   const char* name;
   bool older;
@@ -64,16 +65,22 @@ Said said_of(const KeptCase& c, const std::string& folder, const std::string& co
   Said said;
   const std::string save = folder + "/save.srm";
   int older = 0;
+  // The last copy of the case is the one last written: the one offered.
+  const std::string latest = copies + "/" + c.copies.back().name;
   for (const Kept& k : c.copies) {
     const std::string copy = copies + "/" + k.name;
     older += k.older;
-    said.lines.push_back(k.older ? "[saves] An older battery save of a session that " + folder +
-                                       " could not take is kept as " + copy + "; " + save +
-                                       " is newer and is the one played on"
-                                 : "[saves] The battery save of a session that " + folder +
-                                       " could not take is kept as " + copy +
-                                       "; choose \"Play on from the kept save\" in the launcher's Save row to play "
-                                       "on from it (" + save + " is then kept as its backup)");
+    if (k.older)
+      said.lines.push_back("[saves] An older battery save of a session that " + folder + " could not take is kept as " +
+                           copy + "; " + save + " is newer and is the one played on");
+    else if (copy != latest)
+      said.lines.push_back("[saves] An earlier battery save of a session that " + folder +
+                           " could not take is kept as " + copy + "; " + latest +
+                           " is later and is the one \"Play on from the kept save\" takes");
+    else
+      said.lines.push_back("[saves] The battery save of a session that " + folder + " could not take is kept as " +
+                           copy + "; choose \"Play on from the kept save\" in the launcher's Save row to play on "
+                           "from it (" + save + " is then kept as its backup)");
   }
   if (c.copies.size() == 1) {
     said.window = said.lines[0];
@@ -102,6 +109,9 @@ TEST_F(KeptSaveWindow, AStartNamesTheKeptSaveWholeOnTheMessageLine) {
       {"three copies, the first older", {{"save.srm", true}, {"save-2.srm", false}, {"save-3.srm", false}}, 3},
       {"three copies, the first older, small", {{"save.srm", true}, {"save-2.srm", false}, {"save-3.srm", false}}, 1},
       {"two older copies", {{"save.srm", true}, {"save-2.srm", true}}, 1},
+      // A later session takes the first free name: the latest may be lower.
+      {"the latest under the lower name", {{"save-2.srm", true}, {"save.srm", false}}, 2},
+      {"the latest under the lower name, both waiting", {{"save-2.srm", false}, {"save.srm", false}}, 2},
   };
   for (const Program& p : kPrograms) {
     SCOPED_TRACE(p.exe);
