@@ -11,6 +11,7 @@
 
 #include <stdbool.h>
 #include <stddef.h>
+#include <stdint.h>
 #include <time.h>
 
 #ifdef __cplusplus
@@ -53,12 +54,20 @@ int battery_kept_newest(const char* save_path, char* out, size_t size);
  * (its own, then the one all copies go to). */
 void battery_kept_tidy(const char* copies);
 
+/* The file a start plays for the battery save save_path, its path in out:
+ * 0 the save, when it holds bytes (or is there as no regular file); when it
+ * is missing or empty (a publication cut between its renames), 1 the
+ * temporary save_path + ".tmp" of sram_size bytes (any bytes for 0), else
+ * 2 the backup save_path + ".bak" when it holds bytes, else 0. A kept copy
+ * is older or newer than this one, in the start and the launcher alike. */
+int battery_kept_played(const char* save_path, uint64_t sram_size, char* out, size_t size);
+
 /* True when copy was last written no later than save: no progress over it. */
 bool battery_kept_is_older(const char* copy, const char* save);
 
-/* Takes the newest kept copy as save_path: the save there now (when there
- * is one) becomes save_path + ".bak", the copy's bytes are written whole
- * and the copy goes. True with what was done in said, else false with the
+/* Takes the newest kept copy as save_path: the save played there now (when
+ * there is one, battery_kept_played) becomes save_path + ".bak", the copy's
+ * bytes are written whole and the copy goes. True with what was done in said, else false with the
  * reason in said and the files as they were. */
 bool battery_kept_take(const char* save_path, char* said, size_t said_size);
 
