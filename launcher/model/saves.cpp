@@ -199,7 +199,10 @@ int launcher_kept_save_notice(const LauncherModel* model, char* out, size_t size
   char copy[BATTERY_KEPT_PATH_SIZE];
   const int count = given(save) ? battery_kept_newest(save, copy, sizeof copy) : 0;
   if (!count) return 0;
-  if (battery_kept_is_older(copy, save)) {
+  // Against the save the start then plays (a cut publication's too).
+  char played[BATTERY_KEPT_PATH_SIZE + 8];
+  battery_kept_played(save, launcher_native_save_expected_size(model), played, sizeof played);
+  if (battery_kept_is_older(copy, played)) {
     std::snprintf(out, size, "An older session's save is kept as %s; the save here is newer.", copy);
     return 2;
   }

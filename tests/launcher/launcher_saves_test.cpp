@@ -307,6 +307,82 @@ TEST_F(Saves, AKeptSaveIsOfferedAndTakenWithTheFoldersSaveAsTheBackup) {
   battery_kept_set_folder(nullptr);
 }
 
+// A later session takes the first free name, which a copy found in the
+// folder's save left low: the Save row offers and takes the copy last
+// written, not the highest name, one older than the save there staying.
+TEST_F(Saves, TheKeptSaveOfferedAndTakenIsTheLatestWhateverItsName) {
+  fs::create_directory("saves");
+  write_bytes("saves/save.srm", text_bytes("here"));
+  const auto now = fs::last_write_time("saves/save.srm");
+  fs::last_write_time("saves/save.srm", now - std::chrono::hours(1));
+  battery_kept_set_folder(path("data").c_str());
+  char copies[4096], low[4200], high[4200];
+  ASSERT_TRUE(battery_kept_folder_of("saves", copies, sizeof copies));
+  ASSERT_TRUE(battery_kept_copy_name(copies, 1, low, sizeof low));
+  ASSERT_TRUE(battery_kept_copy_name(copies, 2, high, sizeof high));
+  fs::create_directories(copies);
+  write_bytes(high, text_bytes("earlier session"));
+  fs::last_write_time(high, now - std::chrono::hours(2));
+  write_bytes(low, text_bytes("latest session"));
+  char notice[8192];
+  ASSERT_EQ(launcher_kept_save_notice(m_.get(), notice, sizeof notice), 1) << notice;
+  EXPECT_EQ(std::string(notice), "The last session's progress could not be written here and waits as " +
+                                     std::string(low) +
+                                     " (with older kept sessions beside it). \"Play on from the kept save\" takes it; "
+                                     "the save here is then kept as its backup.");
+  testing::internal::CaptureStderr();
+  launcher_take_kept_save(m_.get());
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(read_bytes("saves/save.srm"), text_bytes("latest session"));
+  EXPECT_EQ(read_bytes("saves/save.srm.bak"), text_bytes("here"));
+  EXPECT_EQ(read_bytes(high), text_bytes("earlier session"));
+  EXPECT_EQ(launcher_kept_save_notice(m_.get(), notice, sizeof notice), 2) << notice;
+  battery_kept_set_folder(nullptr);
+}
+
+// A publication cut between its renames leaves the newest save as
+// save.srm.tmp, which the start plays: a kept copy older than it is named
+// as older, never offered; one newer is taken with the cut save as the
+// backup, nothing of either lost.
+TEST_F(Saves, AKeptSaveIsWeighedAgainstTheSaveACutPublicationLeft) {
+  struct Case {
+    const char* what;
+    int copy_age;  // hours before now
+    bool offered;
+  } const cases[] = {{"the copy older than the cut save", 1, false}, {"the copy newer", 0, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all("saves");
+    fs::remove_all(path("data"));
+    fs::create_directory("saves");
+    write_bytes("saves/save.srm.bak", text_bytes("previous"));
+    write_bytes("saves/save.srm.tmp", text_bytes("cut newest"));
+    const auto now = fs::last_write_time("saves/save.srm.tmp");
+    fs::last_write_time("saves/save.srm.bak", now - std::chrono::hours(3));
+    fs::last_write_time("saves/save.srm.tmp", now - std::chrono::minutes(30));
+    battery_kept_set_folder(path("data").c_str());
+    char copies[4096], copy[4200];
+    ASSERT_TRUE(battery_kept_folder_of("saves", copies, sizeof copies));
+    ASSERT_TRUE(battery_kept_copy_name(copies, 1, copy, sizeof copy));
+    fs::create_directories(copies);
+    write_bytes(copy, text_bytes("session"));
+    fs::last_write_time(copy, now - std::chrono::hours(c.copy_age));
+    char notice[8192];
+    ASSERT_EQ(launcher_kept_save_notice(m_.get(), notice, sizeof notice), c.offered ? 1 : 2) << notice;
+    if (!c.offered) {
+      EXPECT_EQ(std::string(notice), "An older session's save is kept as " + std::string(copy) + "; the save here is newer.");
+      continue;
+    }
+    testing::internal::CaptureStderr();
+    launcher_take_kept_save(m_.get());
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(read_bytes("saves/save.srm"), text_bytes("session"));
+    EXPECT_EQ(read_bytes("saves/save.srm.bak"), text_bytes("cut newest"));
+    EXPECT_FALSE(fs::exists("saves/save.srm.tmp"));
+  }
+  battery_kept_set_folder(nullptr);
+}
+
 // A save folder that cannot be looked at (a pulled stick; here a link to
 // itself) is no folder without a save: the row says UNUSABLE with the
 // reason, Import and Clear change nothing, and PLAY asks first.

@@ -67,19 +67,39 @@ static bool folder_of(const char* save_path, char* out, size_t size) {
   return n > 0 && (size_t)n < size;
 }
 
+bool battery_kept_after(const struct timespec* a, const struct timespec* b) {
+  return a->tv_sec != b->tv_sec ? a->tv_sec > b->tv_sec : a->tv_nsec > b->tv_nsec;
+}
+
+int battery_kept_latest_in(const char* copies, int* count) {
+  char copy[BATTERY_KEPT_PATH_SIZE];
+  struct stat latest, st;
+  uint64_t bytes = 0;
+  int found = 0, pick = 0;
+  // A later session takes the first free name, which a copy taken or found
+  // in the save may have left low: the time tells the latest, not the name.
+  for (int n = 1; copies && n <= BATTERY_KEPT_MOST; ++n)
+    if (battery_kept_copy_name(copies, n, copy, sizeof copy) && regular_file_size(copy, &bytes) == REGULAR_FILE_OK &&
+        stat(copy, &st) == 0) {
+      ++found;
+      if (!pick || !battery_kept_after(&latest.st_mtim, &st.st_mtim)) {
+        pick = n;
+        latest = st;
+      }
+    }
+  if (count) *count = found;
+  return pick;
+}
+
 int battery_kept_newest(const char* save_path, char* out, size_t size) {
-  char folder[BATTERY_KEPT_PATH_SIZE], copies[BATTERY_KEPT_PATH_SIZE], copy[BATTERY_KEPT_PATH_SIZE];
+  char folder[BATTERY_KEPT_PATH_SIZE], copies[BATTERY_KEPT_PATH_SIZE];
   if (out && size) out[0] = 0;
   if (!save_path || !folder_of(save_path, folder, sizeof folder) ||
       !battery_kept_folder_of(folder, copies, sizeof copies))
     return 0;
   int count = 0;
-  uint64_t bytes = 0;
-  for (int n = 1; n <= BATTERY_KEPT_MOST; ++n)
-    if (battery_kept_copy_name(copies, n, copy, sizeof copy) && regular_file_size(copy, &bytes) == REGULAR_FILE_OK) {
-      ++count;
-      if (out) snprintf(out, size, "%s", copy);
-    }
+  const int pick = battery_kept_latest_in(copies, &count);
+  if (pick && out && !battery_kept_copy_name(copies, pick, out, size)) return 0;
   return count;
 }
 
@@ -94,6 +114,31 @@ void battery_kept_tidy(const char* copies) {
     if (snprintf(path, sizeof path, "%s/%s", copies, kRecords[i]) < (int)sizeof path) remove(path);
   // rmdir takes only an empty folder, so nothing else goes.
   if (rmdir(copies) == 0) rmdir(g_folder);
+}
+
+/* The bytes of a regular file at path; -1 when there is none. */
+static long long regular_size(const char* path) {
+  struct stat st;
+  return stat(path, &st) == 0 && S_ISREG(st.st_mode) ? (long long)st.st_size : -1;
+}
+
+int battery_kept_played(const char* save_path, uint64_t sram_size, char* out, size_t size) {
+  char tmp[BATTERY_KEPT_PATH_SIZE + 8], bak[BATTERY_KEPT_PATH_SIZE + 8];
+  struct stat st;
+  snprintf(out, size, "%s", save_path);
+  const bool there = stat(save_path, &st) == 0;
+  if ((there && (!S_ISREG(st.st_mode) || st.st_size > 0)) ||
+      snprintf(tmp, sizeof tmp, "%s.tmp", save_path) >= (int)sizeof tmp ||
+      snprintf(bak, sizeof bak, "%s.bak", save_path) >= (int)sizeof bak)
+    return 0;
+  const long long cut = regular_size(tmp);
+  if (cut > 0 && (!sram_size || (uint64_t)cut == sram_size)) {
+    snprintf(out, size, "%s", tmp);
+    return 1;
+  }
+  if ((!there && stat(tmp, &st) != 0) || regular_size(bak) <= 0) return 0;
+  snprintf(out, size, "%s", bak);
+  return 2;
 }
 
 bool battery_kept_is_older(const char* copy, const char* save) {
@@ -117,11 +162,14 @@ bool battery_kept_take(const char* save_path, char* said, size_t said_size) {
     return false;
   }
   snprintf(bak, sizeof bak, "%s.bak", save_path);
+  // The save the folder plays now becomes the backup before it is
+  // replaced (the one a cut publication left too), so taking the kept one
+  // loses neither.
+  char played[BATTERY_KEPT_PATH_SIZE + 8];
+  const int which = battery_kept_played(save_path, 0, played, sizeof played);
   uint64_t size = 0;
-  const bool had = regular_file_size(save_path, &size) == REGULAR_FILE_OK;
-  // The folder's own save becomes the backup before it is replaced, so
-  // taking the kept one loses neither.
-  if (had && !atomic_file_copy(save_path, bak)) {
+  const bool had = regular_file_size(played, &size) == REGULAR_FILE_OK;
+  if (had && which != 2 && !atomic_file_copy(played, bak)) {
     snprintf(said, said_size, "the backup %s could not be written (%s)", bak, strerror(errno));
     free(bytes);
     return false;
@@ -133,6 +181,8 @@ bool battery_kept_take(const char* save_path, char* said, size_t said_size) {
     snprintf(said, said_size, "%s could not be written (%s)", save_path, strerror(err));
     return false;
   }
+  // The cut publication's save is the backup now; the save supersedes it.
+  if (which == 1) remove(played);
   remove(copy);
   char* cut = strrchr(copy, '/');
   if (cut) *cut = 0;

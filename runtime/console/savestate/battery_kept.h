@@ -11,6 +11,8 @@
 
 #include <stdbool.h>
 #include <stddef.h>
+#include <stdint.h>
+#include <time.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -36,7 +38,15 @@ bool battery_kept_folder_of(const char* save_folder, char* out, size_t size);
 /* The kept copy n (1: "save.srm", n: "save-n.srm") in copies. */
 bool battery_kept_copy_name(const char* copies, int n, char* out, size_t size);
 
-/* The newest copy kept for the folder of save_path (the highest n there),
+/* True when time a is after time b. */
+bool battery_kept_after(const struct timespec* a, const struct timespec* b);
+
+/* The one copy of those in copies that is offered and taken: the one last
+ * written (of two written at once, the higher n); its n, 0 when none is
+ * kept, with how many are in count (when given). */
+int battery_kept_latest_in(const char* copies, int* count);
+
+/* The newest copy kept for the folder of save_path (battery_kept_latest_in),
  * its path in out; 0 when none is kept, else how many are. */
 int battery_kept_newest(const char* save_path, char* out, size_t size);
 
@@ -44,12 +54,20 @@ int battery_kept_newest(const char* save_path, char* out, size_t size);
  * (its own, then the one all copies go to). */
 void battery_kept_tidy(const char* copies);
 
+/* The file a start plays for the battery save save_path, its path in out:
+ * 0 the save, when it holds bytes (or is there as no regular file); when it
+ * is missing or empty (a publication cut between its renames), 1 the
+ * temporary save_path + ".tmp" of sram_size bytes (any bytes for 0), else
+ * 2 the backup save_path + ".bak" when it holds bytes, else 0. A kept copy
+ * is older or newer than this one, in the start and the launcher alike. */
+int battery_kept_played(const char* save_path, uint64_t sram_size, char* out, size_t size);
+
 /* True when copy was last written no later than save: no progress over it. */
 bool battery_kept_is_older(const char* copy, const char* save);
 
-/* Takes the newest kept copy as save_path: the save there now (when there
- * is one) becomes save_path + ".bak", the copy's bytes are written whole
- * and the copy goes. True with what was done in said, else false with the
+/* Takes the newest kept copy as save_path: the save played there now (when
+ * there is one, battery_kept_played) becomes save_path + ".bak", the copy's
+ * bytes are written whole and the copy goes. True with what was done in said, else false with the
  * reason in said and the files as they were. */
 bool battery_kept_take(const char* save_path, char* said, size_t said_size);
 

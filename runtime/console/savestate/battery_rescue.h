@@ -29,7 +29,8 @@ void battery_rescue_set_image(const uint8_t digest[32]);
  * the working folder, or absolute), the path of its battery save and the
  * file the start loads it from (a recovered one, say). Each copy kept for
  * that folder is named in one line (as older when loaded is newer), or
- * removed when the save holds the same bytes. */
+ * removed when the save holds the same bytes; the message line gets all
+ * the lines in one message (one line as it is). */
 void battery_rescue_settle(const char* save_folder, const char* save_path, const char* loaded);
 
 /* After this session's save was written to save_path: the copies the

@@ -14,6 +14,7 @@
 
 #include "runtime/console/cart.h"
 #include "runtime/console/savestate/battery_aside.h"
+#include "runtime/console/savestate/battery_kept.h"
 #include "runtime/console/savestate/battery_rescue.h"
 #include "runtime/console/savestate/save_owner.h"
 #include "runtime/console/console_cpu.h"
@@ -64,6 +65,10 @@ void saves_tell(const char* fmt, ...) {
   va_start(args, fmt);
   say_line(true, fmt, args);
   va_end(args);
+}
+
+void saves_show(const char* line) {
+  if (line && line[0] && g_message) g_message(line);
 }
 
 
@@ -423,15 +428,15 @@ static void migrate_legacy(const char* path) {
  * which then stays untouched. */
 static const char* recover_interrupted_publish(const char* path, uint32_t sram_size,
                                                char bak[SAVE_SLOT_PATH_SIZE * 2]) {
-  char tmp[SAVE_SLOT_PATH_SIZE * 2];
-  if (file_size(path) > 0 || (file_exists(path) && file_size(path) < 0)) return path;
-  if (!join(tmp, sizeof tmp, path, ".tmp") || !join(bak, SAVE_SLOT_PATH_SIZE * 2, path, ".bak"))
-    return path;
-  if (file_size(tmp) == (long long)sram_size && rename(tmp, path) == 0) {
+  // Which file plays is the rule the launcher's Save row compares kept
+  // copies with.
+  char played[SAVE_SLOT_PATH_SIZE * 2];
+  const int which = battery_kept_played(path, sram_size, played, sizeof played);
+  if (!which || !join(bak, SAVE_SLOT_PATH_SIZE * 2, path, ".bak")) return path;
+  if (which == 1 && rename(played, path) == 0) {
     sync_folder_of(path);
     return path;
   }
-  if (!file_exists(path) && !file_exists(tmp)) return path;
   if (file_size(bak) <= 0) return path;
   if (copy_file(bak, path)) return path;
   printf("[saves] Unable to restore %s from %s (%s); reading the backup, which is kept\n", path,

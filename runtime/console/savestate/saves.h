@@ -52,6 +52,9 @@ void saves_message_set(SavesNoticeFn fn);
  * (with its reason), a write this copy refuses, or a battery save it does
  * not keep. */
 void saves_tell(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+/* The line on the message line only: lines saves_say gave the terminal one
+ * by one, said there in one message (it shows one at a time). */
+void saves_show(const char* line);
 
 void battery_load(void);
 bool battery_save(void);

@@ -156,12 +156,16 @@ TEST_F(FatStick, EverySessionOfAPulledStickIsKeptAndNamedOnceItIsBack) {
     }
     if (copies[0] == copies[1]) return "the second session's copy replaced the first: " + copies[0];
     const ChildResult back = run_child(HOST_TEST_EXE, args("3"), stick, env);
-    for (const std::string& copy : copies) {
+    for (const std::string& copy : copies)
       if (read(copy).empty()) return copy + " is gone";
-      if (back.out.find("could not take is kept as " + copy + "; choose \"Play on from the kept save\"") ==
-          std::string::npos)
-        return copy + " is not named\n" + back.out;
-    }
+    // The later session's is the one offered; the earlier one is named
+    // behind it.
+    if (back.out.find("could not take is kept as " + copies[1] + "; choose \"Play on from the kept save\"") ==
+        std::string::npos)
+      return copies[1] + " is not offered\n" + back.out;
+    if (back.out.find("could not take is kept as " + copies[0] + "; " + copies[1] +
+                      " is later and is the one \"Play on from the kept save\" takes") == std::string::npos)
+      return copies[0] + " is not named\n" + back.out;
     if (back.out.find("move it to") != std::string::npos) return "the start asks to move a file\n" + back.out;
     return "";
   }));

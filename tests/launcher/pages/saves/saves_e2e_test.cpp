@@ -289,6 +289,30 @@ TEST_F(SavesE2E, TheKeptSaveIsTakenByAClickOnTheButtonWithoutScrolling) {
   EXPECT_FALSE(exists(copy));
 }
 
+// A later session takes the first free name, which a copy found in the
+// folder's save left low: the row offers the copy last written (here under
+// the lower name, beside a higher one older than the folder's save), its
+// button takes that one, and PLAY then plays it.
+TEST_F(SavesE2E, TheRowOffersAndTakesTheLatestKeptSaveWhateverItsName) {
+  const std::string copy = keep_copy(path("data"));
+  const std::string earlier = copy.substr(0, copy.rfind('/')) + "/save-2.srm", blue = sram(0x00, 0x7C);
+  write(earlier, blue);
+  std::filesystem::last_write_time(earlier, std::filesystem::last_write_time(path(kSave)) - std::chrono::hours(1));
+  const Report a = shown("wait:2;quit");
+  ASSERT_EQ(a.take_kept.size(), 1u) << "the row offers nothing\n" << r_.err;
+  shown("wait:2;click:" + a.take_kept[0].centre() + ";wait:3;quit");
+  EXPECT_EQ(read(path(kSave)), sram(0xE0, 0x03)) << r_.err;
+  EXPECT_EQ(read(path("saves/save.srm.bak")), sram(0x1F, 0x00));
+  EXPECT_FALSE(exists(copy));
+  EXPECT_EQ(read(earlier), blue);
+  // The start names the older copy on the message line, over the top of
+  // the picture: its last pixel is the backdrop played.
+  run("wait:2;play");
+  const std::string ppm = read(path("shot.ppm"));
+  ASSERT_EQ(ppm.size(), std::string("P6\n256 224\n255\n").size() + 256 * 224 * 3) << r_.err;
+  EXPECT_EQ(ppm.substr(ppm.size() - 3), std::string("\x00\xff\x00", 3)) << r_.err;
+}
+
 TEST_F(SavesE2E, CancelInTheConfirmationKeepsTheSave) {
   const Report a = shown("wait:2;quit");
   ASSERT_EQ(a.clear.size(), 1u);

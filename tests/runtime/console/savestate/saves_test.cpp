@@ -545,10 +545,15 @@ TEST_F(BatteryTest, EveryExitThatCannotWriteKeepsTheSessionsSaveUntilTaken) {
   ::testing::internal::CaptureStdout();
   battery_load();
   std::string out = ::testing::internal::GetCapturedStdout();
-  for (const std::string& copy : copies)
-    EXPECT_NE(out.find("could not take is kept as " + copy + "; choose \"Play on from the kept save\""),
-              std::string::npos)
-        << out;
+  // The later session's is the one offered; the earlier one is named
+  // behind it.
+  EXPECT_NE(out.find("could not take is kept as " + copies[1] + "; choose \"Play on from the kept save\""),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("[saves] An earlier battery save of a session that " + dir + " could not take is kept as " +
+                     copies[0] + "; " + copies[1] + " is later and is the one \"Play on from the kept save\" takes\n"),
+            std::string::npos)
+      << out;
   EXPECT_EQ(sram_bytes(), pattern(0x11));
   char said[8192];
   ASSERT_TRUE(battery_kept_take(path.c_str(), said, sizeof said)) << said;
@@ -562,6 +567,83 @@ TEST_F(BatteryTest, EveryExitThatCannotWriteKeepsTheSessionsSaveUntilTaken) {
   EXPECT_EQ(out, "[saves] An older battery save of a session that " + dir + " could not take is kept as " + copies[0] +
                      "; " + path + " is newer and is the one played on\n");
   EXPECT_EQ(sram_bytes(), pattern(0x33));
+  battery_rescue_set_folder(nullptr);
+  std::filesystem::remove_all(data);
+}
+
+// A later session takes the first free name, which a copy found in the
+// folder's own save leaves low: the copy offered and taken, by the start's
+// lines, its message and the launcher's take alike, is the one last
+// written, whatever its name, also after a session's exit played on from
+// the older save; the earlier one is named behind it, never offered over it.
+TEST_F(BatteryTest, TheLatestKeptSessionIsTheOneOfferedAndTakenWhateverItsName) {
+  struct Case {
+    const char* what;
+    bool named_first;  // a start named both copies before the exit below
+  } const cases[] = {{"the other older than the save", false}, {"the other waiting too", true}};
+  const std::string data = dir + "_data";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(data);
+    first_save_keeping_in(data);
+    const std::string low = kept_session(0x22), high = kept_session(0x33);
+    ASSERT_NE(low, high);
+    if (c.named_first) {
+      ::testing::internal::CaptureStdout();
+      battery_load();
+      ::testing::internal::GetCapturedStdout();
+    }
+    // An exit that writes what the first copy holds: the next start finds
+    // that copy in the save and drops it, and the next session's copy takes
+    // its name.
+    fill(0x22);
+    ASSERT_TRUE(battery_save());
+    ::testing::internal::CaptureStdout();
+    battery_load();
+    ::testing::internal::GetCapturedStdout();
+    ASSERT_FALSE(exists(low));
+    ASSERT_EQ(kept_session(0x44), low);
+    const std::string behind =
+        c.named_first ? "[saves] An earlier battery save of a session that " + dir + " could not take is kept as " +
+                            high + "; " + low + " is later and is the one \"Play on from the kept save\" takes\n"
+                      : "[saves] An older battery save of a session that " + dir + " could not take is kept as " + high +
+                            "; " + path + " is newer and is the one played on\n";
+    std::vector<std::string> shown;
+    static std::vector<std::string>* g_shown;
+    g_shown = &shown;
+    saves_message_set([](const char* line) { g_shown->push_back(line); });
+    for (int start = 0; start < 2; ++start) {
+      SCOPED_TRACE(start);
+      shown.clear();
+      ::testing::internal::CaptureStdout();
+      battery_load();
+      const std::string out = ::testing::internal::GetCapturedStdout();
+      EXPECT_NE(out.find("[saves] The battery save of a session that " + dir + " could not take is kept as " + low +
+                         "; choose \"Play on from the kept save\""),
+                std::string::npos)
+          << out;
+      EXPECT_NE(out.find(behind), std::string::npos) << out;
+      ASSERT_EQ(shown.size(), 1u);
+      EXPECT_NE(shown[0].find("play on from the newest, save.srm ("), std::string::npos) << shown[0];
+      EXPECT_EQ(shown[0].find("older than") != std::string::npos, !c.named_first) << shown[0];
+      char newest[4096];
+      EXPECT_EQ(battery_kept_newest(path.c_str(), newest, sizeof newest), 2);
+      EXPECT_EQ(std::string(newest), low);
+      // The session plays on from the older save and its exit writes it.
+      fill((uint8_t)(0x50 + start));
+      ASSERT_TRUE(battery_save());
+    }
+    saves_message_set(nullptr);
+    char said[8192];
+    ASSERT_TRUE(battery_kept_take(path.c_str(), said, sizeof said)) << said;
+    EXPECT_EQ(read_file(path), pattern(0x44));
+    EXPECT_EQ(read_file(path + ".bak"), pattern(0x51));
+    ::testing::internal::CaptureStdout();
+    battery_load();
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "[saves] An older battery save of a session that " + dir + " could not take is kept as " + high +
+                       "; " + path + " is newer and is the one played on\n");
+  }
   battery_rescue_set_folder(nullptr);
   std::filesystem::remove_all(data);
 }
@@ -628,6 +710,57 @@ TEST_F(BatteryTest, AKeptCopyOlderThanTheRecoveredSaveIsNamedAsOlder) {
   }
   battery_rescue_set_folder(nullptr);
   std::filesystem::remove_all(data);
+}
+
+// A start names each kept copy on the terminal, and all of them in one
+// message on the message line (it shows one at a time): this folder's copy
+// as its line says it, then those of this image that other folders, still
+// there, could not take.
+TEST_F(BatteryTest, ACopyHereAndTwoOfOtherFoldersAreOneMessage) {
+  const std::string data = dir + "_data", copies = data + "/unwritten-saves", other = unique_dir("battery_other");
+  ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(other.c_str(), 0755), 0);
+  uint8_t digest[32];
+  std::memset(digest, 0xab, sizeof digest);
+  battery_rescue_set_folder(copies.c_str());
+  battery_rescue_set_image(digest);
+  write_file(path, pattern(0x11));
+  std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+  battery_rescue_settle(dir.c_str(), path.c_str(), path.c_str());
+  const Bytes bytes = pattern(0x33);
+  char where[4096];
+  ASSERT_TRUE(battery_rescue_keep(bytes.data(), bytes.size(), where, sizeof where)) << where;
+  const std::string copy = where, theirs = copies + "/0000000000000000";
+  ASSERT_TRUE(std::filesystem::create_directories(theirs));
+  std::string hex;
+  for (int i = 0; i < 32; ++i) hex += "ab";
+  write_file(theirs + "/image.sha256", Bytes(hex.begin(), hex.end()));
+  write_file(theirs + "/folder", Bytes(other.begin(), other.end()));
+  for (const char* name : {"save.srm", "save-2.srm"}) write_file(theirs + "/" + name, pattern(0x44));
+  std::vector<std::string> shown;
+  static std::vector<std::string>* g_shown;
+  g_shown = &shown;
+  saves_message_set([](const char* line) { g_shown->push_back(line); });
+  ::testing::internal::CaptureStdout();
+  battery_rescue_settle(dir.c_str(), path.c_str(), path.c_str());
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  saves_message_set(nullptr);
+  const std::string here = "[saves] The battery save of a session that " + dir + " could not take is kept as " + copy +
+                           "; choose \"Play on from the kept save\" in the launcher's Save row to play on from it (" +
+                           path + " is then kept as its backup)";
+  for (const char* name : {"save.srm", "save-2.srm"})
+    EXPECT_NE(out.find("[saves] A battery save of this image that " + other + " could not take is kept as " + theirs +
+                       "/" + name + "\n"),
+              std::string::npos)
+        << out;
+  EXPECT_NE(out.find(here + "\n"), std::string::npos) << out;
+  EXPECT_EQ(shown, std::vector<std::string>{here + "; 2 battery saves of this image that other save folders could not "
+                                                   "take are kept in " + copies});
+  battery_rescue_set_image(nullptr);
+  battery_rescue_set_folder(nullptr);
+  std::filesystem::remove_all(data);
+  std::filesystem::remove_all(other);
+  std::remove(path.c_str());
 }
 
 // A copy taken, moved away or found in the folder's own save, leaves no
