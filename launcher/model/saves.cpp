@@ -221,7 +221,7 @@ void launcher_take_kept_save(LauncherModel* model) {
     return;
   }
   char said[BATTERY_KEPT_PATH_SIZE * 2 + 128], text[sizeof said + 128];
-  const bool taken = battery_kept_take(save, said, sizeof said);
+  const bool taken = battery_kept_take(save, launcher_native_save_expected_size(model), said, sizeof said);
   if (!taken) std::snprintf(text, sizeof text, "Could not take the kept save: %s; the saves were kept as they were.", said);
   report(model, taken ? said : text);
   std::fprintf(stderr, "[launcher:kept-save] %s\n", taken ? said : text);

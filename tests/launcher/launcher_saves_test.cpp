@@ -347,11 +347,16 @@ TEST_F(Saves, TheKeptSaveOfferedAndTakenIsTheLatestWhateverItsName) {
 TEST_F(Saves, AKeptSaveIsWeighedAgainstTheSaveACutPublicationLeft) {
   struct Case {
     const char* what;
-    int copy_age;  // hours before now
+    int copy_age;       // hours before now
+    uint64_t expected;  // the image's SRAM size (0: unknown)
     bool offered;
-  } const cases[] = {{"the copy older than the cut save", 1, false}, {"the copy newer", 0, true}};
+  } const cases[] = {{"the copy older than the cut save", 1, 0, false},
+                     {"the copy newer", 0, 0, true},
+                     // Of another size the cut save is not played: the backup is, and stays.
+                     {"the copy older than a cut save of another size", 1, 8, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    m_->native_save_size = c.expected;
     fs::remove_all("saves");
     fs::remove_all(path("data"));
     fs::create_directory("saves");
@@ -377,9 +382,10 @@ TEST_F(Saves, AKeptSaveIsWeighedAgainstTheSaveACutPublicationLeft) {
     launcher_take_kept_save(m_.get());
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(read_bytes("saves/save.srm"), text_bytes("session"));
-    EXPECT_EQ(read_bytes("saves/save.srm.bak"), text_bytes("cut newest"));
-    EXPECT_FALSE(fs::exists("saves/save.srm.tmp"));
+    EXPECT_EQ(read_bytes("saves/save.srm.bak"), text_bytes(c.expected ? "previous" : "cut newest"));
+    EXPECT_EQ(fs::exists("saves/save.srm.tmp"), c.expected != 0);
   }
+  m_->native_save_size = 0;
   battery_kept_set_folder(nullptr);
 }
 

@@ -148,7 +148,7 @@ bool battery_kept_is_older(const char* copy, const char* save) {
                                               : c.st_mtim.tv_nsec <= s.st_mtim.tv_nsec;
 }
 
-bool battery_kept_take(const char* save_path, char* said, size_t said_size) {
+bool battery_kept_take(const char* save_path, uint64_t sram_size, char* said, size_t said_size) {
   char copy[BATTERY_KEPT_PATH_SIZE], bak[BATTERY_KEPT_PATH_SIZE + 8];
   if (!battery_kept_newest(save_path, copy, sizeof copy)) {
     snprintf(said, said_size, "no kept save waits for %s", save_path ? save_path : "this save");
@@ -166,7 +166,7 @@ bool battery_kept_take(const char* save_path, char* said, size_t said_size) {
   // replaced (the one a cut publication left too), so taking the kept one
   // loses neither.
   char played[BATTERY_KEPT_PATH_SIZE + 8];
-  const int which = battery_kept_played(save_path, 0, played, sizeof played);
+  const int which = battery_kept_played(save_path, sram_size, played, sizeof played);
   uint64_t size = 0;
   const bool had = regular_file_size(played, &size) == REGULAR_FILE_OK;
   if (had && which != 2 && !atomic_file_copy(played, bak)) {

@@ -66,10 +66,10 @@ int battery_kept_played(const char* save_path, uint64_t sram_size, char* out, si
 bool battery_kept_is_older(const char* copy, const char* save);
 
 /* Takes the newest kept copy as save_path: the save played there now (when
- * there is one, battery_kept_played) becomes save_path + ".bak", the copy's
- * bytes are written whole and the copy goes. True with what was done in said, else false with the
+ * there is one, battery_kept_played with sram_size) becomes save_path +
+ * ".bak", the copy's bytes are written whole and the copy goes. True with what was done in said, else false with the
  * reason in said and the files as they were. */
-bool battery_kept_take(const char* save_path, char* said, size_t said_size);
+bool battery_kept_take(const char* save_path, uint64_t sram_size, char* said, size_t said_size);
 
 #ifdef __cplusplus
 }

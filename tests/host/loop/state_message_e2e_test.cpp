@@ -72,9 +72,16 @@ TEST_F(StateMessage, WhatTheTerminalSaysOfAStateTheWindowSaysToo) {
       write(work + "/a.sfc", read(BATTERY_COUNT_IMAGE));
       write(work + "/s.txt", c.script);
       if (c.prepare) c.prepare(work, work + "/" + p.folder);
+      // A battery save the folder cannot take is kept in a data folder of
+      // this run's own, never in the home later tests start in.
+      const std::string data = work + "/data";
       const ChildResult r = run_child(p.exe, {"--config", "w.ini", "--script", "s.txt", "a.sfc"}, work,
-                                      {{"SDL_VIDEODRIVER", "offscreen"}, {"QUILLON_NO_LAUNCHER", "1"}, {"VHLW_LAYERS", "0"}});
+                                      {{"SDL_VIDEODRIVER", "offscreen"},
+                                       {"QUILLON_NO_LAUNCHER", "1"},
+                                       {"VHLW_LAYERS", "0"},
+                                       {"XDG_DATA_HOME", data.c_str()}});
       EXPECT_EQ(r.status, c.status) << r.out << r.err;
+      EXPECT_EQ(fs::exists(data + "/quillon/unwritten-saves"), c.status == 1) << r.out;
       std::string want = c.shown;
       if (want.empty()) want = line_of(r.out, "Unable to save state to ");
       if (const size_t f = want.find("%F"); f != std::string::npos) want.replace(f, 2, p.folder);

@@ -556,7 +556,7 @@ TEST_F(BatteryTest, EveryExitThatCannotWriteKeepsTheSessionsSaveUntilTaken) {
       << out;
   EXPECT_EQ(sram_bytes(), pattern(0x11));
   char said[8192];
-  ASSERT_TRUE(battery_kept_take(path.c_str(), said, sizeof said)) << said;
+  ASSERT_TRUE(battery_kept_take(path.c_str(), size, said, sizeof said)) << said;
   EXPECT_STREQ(said, ("Took the kept save as " + path + "; the save it replaced is kept as " + path + ".bak.").c_str());
   EXPECT_EQ(read_file(path), pattern(0x33));
   EXPECT_EQ(read_file(path + ".bak"), pattern(0x11));
@@ -635,7 +635,7 @@ TEST_F(BatteryTest, TheLatestKeptSessionIsTheOneOfferedAndTakenWhateverItsName) 
     }
     saves_message_set(nullptr);
     char said[8192];
-    ASSERT_TRUE(battery_kept_take(path.c_str(), said, sizeof said)) << said;
+    ASSERT_TRUE(battery_kept_take(path.c_str(), size, said, sizeof said)) << said;
     EXPECT_EQ(read_file(path), pattern(0x44));
     EXPECT_EQ(read_file(path + ".bak"), pattern(0x51));
     ::testing::internal::CaptureStdout();
@@ -669,7 +669,7 @@ TEST_F(BatteryTest, AKeptCopyTheStartOffersStillWaitsAfterTheSessionsExit) {
     EXPECT_FALSE(battery_kept_is_older(copy.c_str(), path.c_str()));
   }
   char said[8192];
-  ASSERT_TRUE(battery_kept_take(path.c_str(), said, sizeof said)) << said;
+  ASSERT_TRUE(battery_kept_take(path.c_str(), size, said, sizeof said)) << said;
   EXPECT_EQ(read_file(path), pattern(0x22));
   EXPECT_EQ(read_file(path + ".bak"), pattern(0x44));
   battery_rescue_set_folder(nullptr);
