@@ -51,15 +51,25 @@ pid_t start(const std::string& dir, const std::string& exe, const std::string& n
     if (!freopen((dir + "/" + name + ".out").c_str(), "w", stdout) ||
         !freopen((dir + "/" + name + ".err").c_str(), "w", stderr))
       _exit(121);
-    child_exec(exe, capture(2000000));
+    std::vector<std::string> args = capture(2000000);
+    std::replace(args.begin(), args.end(), std::string("a.wav"), name + ".wav");
+    child_exec(exe, args);
   }
   return pid;
 }
 
-// Started, then held still once it holds folder.
+// Its WAV holds a few fields' sound: the game has played its first
+// fields (the battery count's boot) rather than only taken the folder.
+bool played(const std::string& dir, const std::string& name) {
+  std::error_code ec;
+  const auto size = fs::file_size(dir + "/" + name + ".wav", ec);
+  return !ec && size > 8192;
+}
+
+// Started, then held still once it holds folder and has played.
 pid_t hold(const std::string& dir, const std::string& exe, const std::string& name, const std::string& folder) {
   const pid_t pid = start(dir, exe, name);
-  EXPECT_TRUE(wait_until([&] { return holds(pid, folder) || !alive(pid); }));
+  EXPECT_TRUE(wait_until([&] { return (holds(pid, folder) && played(dir, name)) || !alive(pid); }));
   EXPECT_EQ(kill(pid, SIGSTOP), 0);
   return pid;
 }
