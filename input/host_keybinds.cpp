@@ -11,6 +11,7 @@
 #include "host/base/keybind_text.h"
 #include "host/base/keybinds_file.h"
 #include "host/base/settings_text.h"
+#include "host/base/terminal.h"
 #include "host/base/text_util.h"
 #include "host/base/write_failure.h"
 
@@ -122,9 +123,12 @@ void host_keybinds_load(void) {
   }
   if (text.status == SettingsTextStatus::refused) {
     // Left as it is: the defaults hold rather than replacing the user's file.
-    // Named once, whichever reader of the file comes first.
+    // Named once, whichever reader of the file comes first, on the player's
+    // terminal too (the launcher's start reads it before the game's).
+    terminal_echo_begin();
     if (text.first_refusal)
       std::fprintf(stderr, "[Keybinds] %s: %s; using the default keys\n", g_path, text.why.c_str());
+    terminal_echo_end();
     return;
   }
   int row = -1;

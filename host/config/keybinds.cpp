@@ -10,6 +10,7 @@
 
 #include "host/base/keybinds_file.h"
 #include "host/base/settings_text.h"
+#include "host/base/terminal.h"
 #include "host/base/text_util.h"
 #include "host/config/binding_notes.h"
 #include "host/config/host_config.h"
@@ -97,11 +98,14 @@ Read read_file(const char* path) {
       return Read::loaded;
     case SettingsTextStatus::missing: return Read::missing;
     case SettingsTextStatus::refused:
-      // Said once, whichever reader of the file comes first, and kept for
-      // the window at every reading; left as it is: a save of the defaults
-      // would replace the user's binds.
+      // Said once, whichever reader of the file comes first (the launcher's
+      // too, so on the player's terminal as well), and kept for the window at
+      // every reading; left as it is: a save of the defaults would replace
+      // the user's binds.
+      terminal_echo_begin();
       binding_note(BINDING_NOTES_KEYBINDS, text.first_refusal, "[Keybinds] %s: %s; using the default keys", path,
                    text.why.c_str());
+      terminal_echo_end();
       return Read::refused;
   }
   return Read::refused;

@@ -52,6 +52,7 @@
 #include "host/loop/present_timing.h"
 #include "host/base/rom_id.h"
 #include "host/launcher/bridge.h"
+#include "host/ui/hud.h"
 #include "host/ui/player_message.h"
 #include "launcher/launcher_outcome.h"
 #include "launcher/shell/entry.h"
@@ -1278,14 +1279,29 @@ int prepare_run(void) {
 
 }  // namespace
 
+namespace {
+
+// The message line's text as binding_lines_tell left it.
+std::string g_binding_lines_told;
+
+}  // namespace
+
 extern "C" void binding_lines_tell(bool below) {
   const size_t n = binding_notes_count();
-  if (n == 0) return;
+  if (n == 0) {
+    // Lines a reading since has mended leave the window, whichever page of
+    // them it shows now.
+    const std::string now = toast_visible() ? hud_toast_text() : "";
+    if (!now.empty() && g_binding_lines_told.ends_with(now)) toast_hide();
+    g_binding_lines_told.clear();
+    return;
+  }
   std::string all;
   for (size_t i = 0; i < n; ++i) all += (i ? "\n" : "") + std::string(binding_notes_line(i));
   const int32_t ms = (int32_t)std::min<size_t>(8000 + 4000 * (n - 1), 20000);
   if (below) player_message_more(all.c_str(), ms);
   else player_message_show(all.c_str(), ms);
+  g_binding_lines_told = hud_toast_text();
 }
 
 extern "C" {

@@ -21,7 +21,8 @@ extern "C" {
  * window too: one message, each line on a row of its own, on for longer the
  * more lines it holds; below what the message line shows when below (the
  * start), else in its place (the in-game launcher's close, which read them
- * again, over what the start may still show of them). */
+ * again, over what the start may still show of them; lines no reading gives
+ * any more leave the window). */
 void binding_lines_tell(bool below);
 
 /* What start-up needs of the machine and its services. The real runtime fills

@@ -274,27 +274,36 @@ TEST_F(LauncherWindowE2E, TheInGameLauncherResumesTheGame) {
 
 // The bindings the in-game launcher left (keybinds.ini rewritten while it
 // was open) are read again at its close, and what they give the player to
-// act on reaches the resumed game's message line, as the start's do.
+// act on reaches the resumed game's message line, as the start's do; a line
+// of the start's that the launcher mended leaves it.
 TEST_F(LauncherWindowE2E, TheInGameLaunchersCloseShowsTheBindingLinesReadAgain) {
   std::string utf32;
   for (const char c : std::string("[player1]\na = K\n")) utf32 += std::string(1, c) + std::string(3, '\0');
+  const char kNokey[] = "[player1]\nx = Nokey\n";
+  const char kNokeyLine[] = "keybinds.ini:2: Can't parse 'x' = 'Nokey' (no key named 'Nokey'); using None";
   const struct {
-    std::string keybinds;
-    const char* line;
+    std::string start;     // keybinds.ini at the start ("": none)
+    std::string keybinds;  // what the launcher left
+    std::string line;      // the resumed game's message line
   } cases[] = {
-      {"[player1]\nx = Nokey\n", "keybinds.ini:2: Can't parse 'x' = 'Nokey' (no key named 'Nokey'); using None"},
-      {"[player1]\na = P\n",
+      {"", kNokey, kNokeyLine},
+      {"", "[player1]\na = P\n",
        "keybinds.ini: key 'P' is bound to both player 1's a and the hotkey PauseDimmed; it presses a only"},
-      {utf32, "[Keybinds] keybinds.ini: UTF-32 (little-endian) text, which this program does not read; using the "
-              "default keys"},
+      {"", utf32,
+       "[Keybinds] keybinds.ini: UTF-32 (little-endian) text, which this program does not read; using the default "
+       "keys"},
+      // The start's line, mended in the launcher, is no longer shown.
+      {kNokey, "[player1]\nx = None\n", ""},
+      {kNokey, kNokey, kNokeyLine},
   };
   int n = 0;
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.line);
+    SCOPED_TRACE("case " + std::to_string(n));
     const std::string work = path("ingame" + std::to_string(n++));
     mkdir(work.c_str(), 0755);
     write(work + "/t.ini", kConfig);
     write(work + "/left.ini", c.keybinds);
+    if (!c.start.empty()) write(work + "/keybinds.ini", c.start);
     const ChildResult r = run_launcher(LAUNCHER_E2E_HOST, {"--config", "t.ini", ENTRY_CAPTURE_IMAGE},
                                        {{"LAUNCHER_TEST_ACTION", "ingame"},
                                         {"LAUNCHER_TEST_KEYBINDS", "left.ini"},

@@ -13,6 +13,7 @@
 
 #include "tests/gpu/gl_fixture.h"
 #include "tests/host/loop/entry_test_util.h"
+#include "tests/host/loop/pty_run.h"
 #include "tests/host/ui/hud_reader.h"
 
 namespace {
@@ -82,12 +83,15 @@ void prepare(const std::string& work, const char* lines, const std::string& keyb
 
 // exe on w.ini and a.sfc in work, through the launcher when a script for
 // it is given, its picture of field 10 written to shot.ppm.
-ChildResult start(const char* exe, const std::string& work, const char* launcher_script) {
+std::vector<std::string> args_of(const char* launcher_script) {
   std::vector<std::string> args = {"--config", "w.ini"};
   if (launcher_script) args.push_back("--launcher");
   args.push_back("a.sfc");
-  return run_child(exe, args, work,
-                   {{"SDL_VIDEODRIVER", nullptr},
+  return args;
+}
+
+std::vector<std::pair<std::string, const char*>> env_of(const char* launcher_script) {
+  return {{"SDL_VIDEODRIVER", nullptr},
                     {"SDL_VIDEO_DRIVER", "x11"},
                     {"QUILLON_NO_LAUNCHER", launcher_script ? nullptr : "1"},
                     {"KVT_SCRIPT", launcher_script},
@@ -99,7 +103,11 @@ ChildResult start(const char* exe, const std::string& work, const char* launcher
                     {"ASAN_OPTIONS", "detect_leaks=0"},
                     {"QUILLON_RUN_FRAMES", "12"},
                     {"QUILLON_SCREENSHOT", "shot.ppm"},
-                    {"QUILLON_SCREENSHOT_FRAME", "10"}});
+                    {"QUILLON_SCREENSHOT_FRAME", "10"}};
+}
+
+ChildResult start(const char* exe, const std::string& work, const char* launcher_script) {
+  return run_child(exe, args_of(launcher_script), work, env_of(launcher_script));
 }
 
 TEST_F(BindingLinesWindow, TheStartsBindingLinesAreAllOnTheMessageLine) {
@@ -152,6 +160,28 @@ TEST_F(BindingLinesWindow, AfterPlayTheLinesAreThoseOfTheBindingsPlayed) {
     EXPECT_NE(r.err.find(kRefusedReset), std::string::npos) << "the start's reading said it\n" << r.err;
     EXPECT_EQ(blankless(hud_ppm_message_line(read(work + "/shot.ppm"))), blankless(lines_with(r.err, {kPadClash})))
         << r.err;
+  }
+}
+
+// keybinds.ini refused whole reaches the player's terminal once, while the
+// session log has stderr, also when the launcher read the file first.
+TEST_F(BindingLinesWindow, AKeybindsRefusedWholeReachesTheTerminal) {
+  const char* const kLine =
+      "[Keybinds] keybinds.ini: UTF-32 (little-endian) text, which this program does not read; using the default keys\n";
+  const struct {
+    const char* exe;
+    const char* launcher_script;
+  } runs[] = {{HOST_TEST_EXE, nullptr}, {HOST_TEST_EXE, "wait:2;play"}, {VORNHOLLOW_EXE, "wait:2;play"}};
+  int n = 0;
+  for (const auto& run : runs) {
+    SCOPED_TRACE(std::string(run.exe) + (run.launcher_script ? " through PLAY" : ""));
+    const std::string work = path("tty" + std::to_string(n++));
+    prepare(work, "", kUtf32Keybinds);
+    const PtyRun r = run_on_terminal(run.exe, args_of(run.launcher_script), work, false, env_of(run.launcher_script));
+    EXPECT_EQ(r.status, 0) << r.tty;
+    const size_t at = r.tty.find(kLine);
+    EXPECT_NE(at, std::string::npos) << r.tty;
+    EXPECT_EQ(r.tty.find(kLine, at + 1), std::string::npos) << "said twice\n" << r.tty;
   }
 }
 
