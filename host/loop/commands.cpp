@@ -10,6 +10,7 @@
 #include "host/config/host_config.h"
 #include "host/loop/host_input.h"
 #include "host/loop/host_state.h"
+#include "host/loop/input_script_cmd.h"
 #include "host/config/keybinds.h"
 #include "host/config/player_sources.h"
 #include "host/loop/main_loop.h"
@@ -33,6 +34,7 @@ uint16_t g_player_words[8] = {};  // players 3-8 from commands 81-152
 bool g_state_menu = false, g_rewind = false, g_launcher = false, g_game_menu = false;
 bool g_cursor_known = false, g_cursor_shown = true;
 double g_last_screenshot = -1.0;
+bool g_script_shot_lost = false;  // a script's screenshot was not written
 StateMenuSeam g_menu = {};
 bool g_pad_request = false, g_pad_armed = false, g_pad_last = false;
 
@@ -230,6 +232,12 @@ bool command_game_menu_take(void) {
   return r;
 }
 
+void screenshot_notice(const char* line, bool written) {
+  player_message_show(line, 4000);
+  if (!written && script_active()) g_script_shot_lost = true;
+}
+bool script_screenshot_lost(void) { return g_script_shot_lost; }
+
 void screenshot_request(void) {
   const double now = now_seconds();
   if (g_last_screenshot >= 0 && now - g_last_screenshot < 0.5) {
@@ -249,6 +257,7 @@ void screenshot_request(void) {
   const char* line = "Screenshots require Renderer = opengl in config.ini's [Graphics] (shaders share the same limitation).";
   fprintf(stderr, "%s\n", line);
   player_message_show(line, 8000);
+  if (script_active()) g_script_shot_lost = true;
 }
 
 void host_exit_request(void) {
@@ -362,6 +371,7 @@ void commands_reset(void) {
   g_state_menu = g_rewind = g_launcher = g_game_menu = false;
   g_cursor_known = false;
   g_last_screenshot = -1.0;
+  g_script_shot_lost = false;
   g_pad_request = g_pad_armed = g_pad_last = false;
 }
 

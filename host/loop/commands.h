@@ -67,6 +67,10 @@ bool command_game_menu_take(void);
 
 /* At most one screenshot every half second. */
 void screenshot_request(void);
+/* A screenshot written or not, on the message line as well; one not written
+ * while a script runs fails the run (status 3), as a lost capture frame does. */
+void screenshot_notice(const char* line, bool written);
+bool script_screenshot_lost(void);
 /* Queues an SDL quit event. */
 void host_exit_request(void);
 void widescreen_set(bool on);

@@ -31,6 +31,7 @@
 #include "host/diag/frame_dump.h"
 #include "host/config/binding_notes.h"
 #include "host/config/host_config.h"
+#include "host/loop/commands.h"
 #include "host/loop/host_input.h"
 #include "host/config/host_options.h"
 #include "host/loop/host_state.h"
@@ -113,14 +114,6 @@ void gl_apply_settings() {
   gl_set_swap_interval(gl_swap_interval_wish());
   gl_take_settings();
   gl_output_make_current();
-}
-
-// A screenshot written or not is said on the message line as well; one not
-// written while a script runs fails the run, as a lost capture frame does.
-bool g_script_shot_lost = false;
-void screenshot_notice(const char* line, bool written) {
-  player_message_show(line, 4000);
-  if (!written && script_active()) g_script_shot_lost = true;
 }
 
 void use_opengl_presenter() {
@@ -486,7 +479,7 @@ int shutdown_sequence(const GameDescriptor* d) {
     host_log("in-game launcher: restarted");
   }
   // 13. A lost battery save is a failed run, whatever else went well.
-  if (g_host.script_failed || g_script_shot_lost || capture_failed()) return 3;
+  if (g_host.script_failed || script_screenshot_lost() || capture_failed()) return 3;
   if (g_host.selftest_failed) return 4;
   if (!battery_saved) return 1;
   return 0;

@@ -167,21 +167,42 @@ TEST_F(ScriptExit, AScreenshotRightBeforeQuitIsWritten) {
 
 // A screenshot the script asks for that cannot be written fails the run
 // (status 3) with the reason on the terminal, in both programs.
+// So does one the SDL renderer cannot take, in a window and in a capture.
 TEST_F(ScriptExit, AScreenshotThatCannotBeWrittenFailsTheRun) {
+  struct Case {
+    const char* what;
+    const char* output;
+    bool screenshots_a_file;
+    std::vector<std::string> args;  // before the image
+    std::vector<std::string> said;
+  } const cases[] = {
+      {"its folder's place is a file", "OpenGL", true, {}, {"Screenshot: couldn't open 'screenshots/", "(Not a directory)"}},
+      {"the SDL renderer", "SDL-Software", false, {}, {"Screenshots require Renderer = opengl"}},
+      {"the SDL renderer's capture", "SDL-Software", false,
+       {"--capture-out", "out", "--capture-size", "256x224", "--exit-at-frame", "20"},
+       {"Screenshots require Renderer = opengl"}},
+  };
   for (const Program& p : kPrograms) {
-    SCOPED_TRACE(p.exe);
-    const std::string work = path(fs::path(p.exe).filename().string() + "-lost");
-    fs::create_directories(work);
-    std::string ini = std::string(entry_test_config()) + "[Graphics]\nOutputMethod = OpenGL\n";
-    write(work + "/w.ini", ini);
-    write(work + "/a.sfc", read(BATTERY_COUNT_IMAGE));
-    write(work + "/screenshots", "not a folder");
-    write(work + "/s.txt", "wait 5\nscreenshot\nwait 5\nquit\n");
-    const ChildResult r = run_child(p.exe, {"--config", "w.ini", "--script", "s.txt", "a.sfc"}, work,
-                                    {{"SDL_VIDEODRIVER", "offscreen"}, {"QUILLON_NO_LAUNCHER", "1"}, {"VHLW_LAYERS", "0"}});
-    EXPECT_EQ(r.status, 3) << r.out << r.err;
-    EXPECT_NE(r.err.find("Screenshot: couldn't open 'screenshots/"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("(Not a directory)"), std::string::npos) << r.err;
+    int n = 0;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(p.exe) + ": " + c.what);
+      const std::string work = path(fs::path(p.exe).filename().string() + "-lost" + std::to_string(n++));
+      fs::create_directories(work);
+      std::string ini = std::string(entry_test_config()) + "[Graphics]\nOutputMethod = " + c.output + "\n";
+      write(work + "/w.ini", ini);
+      write(work + "/a.sfc", read(BATTERY_COUNT_IMAGE));
+      if (c.screenshots_a_file) write(work + "/screenshots", "not a folder");
+      write(work + "/s.txt", "wait 5\nscreenshot\nwait 5\nquit\n");
+      std::vector<std::string> args = {"--config", "w.ini", "--script", "s.txt"};
+      args.insert(args.end(), c.args.begin(), c.args.end());
+      args.push_back("a.sfc");
+      const ChildResult r = run_child(p.exe, args, work,
+                                      {{"SDL_VIDEODRIVER", "offscreen"}, {"QUILLON_NO_LAUNCHER", "1"}, {"VHLW_LAYERS", "0"}});
+      EXPECT_EQ(r.status, 3) << r.out << r.err;
+      for (const std::string& line : c.said) EXPECT_NE(r.err.find(line), std::string::npos) << r.err;
+      EXPECT_FALSE(fs::exists(work + "/screenshots") && fs::is_directory(work + "/screenshots") &&
+                   !fs::is_empty(work + "/screenshots"));
+    }
   }
 }
 
