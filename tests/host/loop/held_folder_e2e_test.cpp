@@ -19,6 +19,7 @@
 
 #include "runtime/checksum/checksum.h"
 #include "tests/host/loop/entry_test_util.h"
+#include "tests/host/loop/saving_programs.h"
 #include "tests/host/ui/screenshot_message.h"
 
 namespace {
@@ -29,12 +30,6 @@ using HeldFolder = HostTempDir;
 
 const std::vector<std::pair<std::string, const char*>> kEnv = {{"VHLW_LAYERS", "0"},
                                                                {"QUILLON_LOG_CONSOLE", nullptr}};
-
-struct Program {
-  const char* exe;
-  const char* folder;  // where its saves of a.sfc go
-};
-const Program kPrograms[] = {{HOST_TEST_EXE, "saves/a"}, {VORNHOLLOW_EXE, "saves"}};
 
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -97,15 +92,9 @@ std::string own_folder(const std::string& folder, const std::string& image) {
   return folder + "/" + std::string(hex, 16);
 }
 
-// Without the blanks: a long line wraps at any of them.
-std::string blankless(std::string text) {
-  text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
-  return text;
-}
-
 // The work folder for p with autosave on and the script s.txt, its save
 // folder recorded for the image by a first run (whose autosave goes).
-void record_folder(const Program& p, const std::string& work, const std::string& script) {
+void record_folder(const SavingProgram& p, const std::string& work, const std::string& script) {
   fs::create_directories(work);
   HostTempDir::write(work + "/t.ini", std::string(entry_test_config()) + "[General]\nAutosave = 1\n");
   HostTempDir::write(work + "/a.sfc", HostTempDir::read(BATTERY_COUNT_IMAGE));
@@ -125,7 +114,7 @@ void plain_work(const std::string& work, const std::string& image) {
 // The script's savestate and the exit's autosave of a second copy write
 // nothing into the folder the first copy holds; each refusal is one line.
 TEST_F(HeldFolder, ACopyThatDoesNotHoldTheFolderWritesNoStateThere) {
-  for (const Program& p : kPrograms) {
+  for (const SavingProgram& p : kSavingPrograms) {
     SCOPED_TRACE(p.exe);
     const std::string work = path(fs::path(p.exe).filename().string());
     record_folder(p, work, "wait 10\nsavestate 1\nwait 5\nquit\n");
@@ -155,7 +144,7 @@ TEST_F(HeldFolder, ACopyThatDoesNotHoldTheFolderWritesNoStateThere) {
 // battery save are kept there, one line says so, and the save the first
 // copy wrote at its end is kept beside it; no refusal names the gone copy.
 TEST_F(HeldFolder, ACopyThatPlaysOnAfterTheHolderEndsKeepsItsSaves) {
-  for (const Program& p : kPrograms) {
+  for (const SavingProgram& p : kSavingPrograms) {
     SCOPED_TRACE(p.exe);
     const std::string work = path(fs::path(p.exe).filename().string());
     record_folder(p, work, "wait 10\nsavestate 1\nwait 600\nsavestate 4\nwait 5\nquit\n");
@@ -274,7 +263,7 @@ TEST_F(HeldFolder, TheCopyThatDoesNotHoldTheFolderSaysSoInItsWindow) {
 // save, the older kept as save.srm.older.
 TEST_F(HeldFolder, ProgressMadeBesideAStoppedCopyIsNeverHidden) {
   const std::string image = read(BATTERY_COUNT_IMAGE);
-  for (const Program& p : kPrograms) {
+  for (const SavingProgram& p : kSavingPrograms) {
     for (const bool stopped_ends_last : {true, false}) {
       SCOPED_TRACE(std::string(p.exe) + (stopped_ends_last ? ": the stopped copy ends last" : ": a later copy ends last"));
       const std::string work = path(fs::path(p.exe).filename().string() + (stopped_ends_last ? "-a" : "-b"));
@@ -330,7 +319,7 @@ TEST_F(HeldFolder, ProgressMadeBesideAStoppedCopyIsNeverHidden) {
 // put in its place.
 TEST_F(HeldFolder, ACopyThatPlayedBesideALaterStartKeepsItsOwnSave) {
   const std::string image = read(BATTERY_COUNT_IMAGE);
-  for (const Program& p : kPrograms) {
+  for (const SavingProgram& p : kSavingPrograms) {
     SCOPED_TRACE(p.exe);
     const std::string work = path(fs::path(p.exe).filename().string());
     plain_work(work, image);
@@ -371,7 +360,7 @@ TEST_F(HeldFolder, ASaveDatedAfterNowIsNamedNotTaken) {
   sha256_buffer((const uint8_t*)image.data(), image.size(), digest);
   char hex[65];
   launcher_sha256_hex(digest, hex);
-  for (const Program& p : kPrograms) {
+  for (const SavingProgram& p : kSavingPrograms) {
     SCOPED_TRACE(p.exe);
     const std::string work = path(fs::path(p.exe).filename().string());
     plain_work(work, image);
@@ -426,7 +415,7 @@ TEST_F(HeldFolder, ASaveDatedAfterNowIsNamedNotTaken) {
 // are named with their slots at every start.
 TEST_F(HeldFolder, StatesMadeInASplitFolderAreTakenInOrNamed) {
   const std::string image = read(BATTERY_COUNT_IMAGE);
-  for (const Program& p : kPrograms) {
+  for (const SavingProgram& p : kSavingPrograms) {
     SCOPED_TRACE(p.exe);
     const std::string work = path(fs::path(p.exe).filename().string());
     plain_work(work, image);
@@ -467,7 +456,7 @@ TEST_F(HeldFolder, ACutStateWritesTemporaryFilesGoAtTheNextStart) {
   ASSERT_GT(gone, 0);
   waitpid(gone, nullptr, 0);
   const std::string dead = std::to_string(gone), live = std::to_string(getpid());
-  for (const Program& p : kPrograms) {
+  for (const SavingProgram& p : kSavingPrograms) {
     SCOPED_TRACE(p.exe);
     const std::string work = path(fs::path(p.exe).filename().string());
     fs::create_directories(work + "/" + p.folder);

@@ -13,6 +13,7 @@
 
 #include "runtime/checksum/checksum.h"
 #include "tests/host/loop/entry_test_util.h"
+#include "tests/host/loop/saving_programs.h"
 #include "tests/host/ui/screenshot_message.h"
 
 namespace {
@@ -21,12 +22,6 @@ namespace fs = std::filesystem;
 
 using KeptSaveWindow = HostTempDir;
 
-struct Program {
-  const char* exe;
-  const char* folder;  // where its saves of a.sfc go
-};
-const Program kPrograms[] = {{HOST_TEST_EXE, "saves/a"}, {VORNHOLLOW_EXE, "saves"}};
-
 // Where copies kept for the save folder at absolute go in the data folder.
 std::string copies_of(const std::string& data, const std::string& absolute) {
   uint8_t digest[32];
@@ -34,11 +29,6 @@ std::string copies_of(const std::string& data, const std::string& absolute) {
   char hex[65];
   launcher_sha256_hex(digest, hex);
   return data + "/quillon/unwritten-saves/" + std::string(hex, 16);
-}
-
-std::string blankless(std::string text) {
-  text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
-  return text;
 }
 
 // The copies kept for a folder, by file name in the order they were
@@ -113,7 +103,7 @@ TEST_F(KeptSaveWindow, AStartNamesTheKeptSaveWholeOnTheMessageLine) {
       {"the latest under the lower name", {{"save-2.srm", true}, {"save.srm", false}}, 2},
       {"the latest under the lower name, both waiting", {{"save-2.srm", false}, {"save.srm", false}}, 2},
   };
-  for (const Program& p : kPrograms) {
+  for (const SavingProgram& p : kSavingPrograms) {
     SCOPED_TRACE(p.exe);
     const std::string work = path(fs::path(p.exe).filename().string());
     fs::create_directories(work);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/host/loop/entry_test_util.h"
+#include "tests/host/loop/saving_programs.h"
 #include "tests/host/ui/screenshot_message.h"
 
 namespace {
@@ -18,18 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 
 using StateMessage = HostTempDir;
-
-struct Program {
-  const char* exe;
-  const char* folder;  // where its saves of a.sfc go
-};
-const Program kPrograms[] = {{HOST_TEST_EXE, "saves/a"}, {VORNHOLLOW_EXE, "saves"}};
-
-// Without the blanks: a long line wraps at any of them.
-std::string blankless(std::string text) {
-  text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
-  return text;
-}
 
 // The terminal's line that starts with start ("" when there is none).
 std::string line_of(const std::string& out, const std::string& start) {
@@ -60,7 +49,7 @@ TEST_F(StateMessage, WhatTheTerminalSaysOfAStateTheWindowSaysToo) {
        },
        "wait 5\nsavestate 1\nwait 3\nscreenshot\nwait 2\nquit\n", "", "(Not a directory)", 1},
   };
-  for (const Program& p : kPrograms) {
+  for (const SavingProgram& p : kSavingPrograms) {
     int n = 0;
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(p.exe) + ": " + c.what);
@@ -110,7 +99,7 @@ TEST_F(StateMessage, AScreenshotWrittenOrSkippedIsSaidInTheWindow) {
       {"skipped", "wait 5\nscreenshot\nwait 1\nscreenshot\nwait 40\nscreenshot\nwait 2\nquit\n",
        "Screenshot skipped: "},
   };
-  for (const Program& p : kPrograms) {
+  for (const SavingProgram& p : kSavingPrograms) {
     int n = 0;
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(p.exe) + ": " + c.what);
@@ -144,7 +133,7 @@ using ScriptExit = HostTempDir;
 // A screenshot the script asks for in the field its quit comes is written
 // before the exit, in both programs.
 TEST_F(ScriptExit, AScreenshotRightBeforeQuitIsWritten) {
-  for (const Program& p : kPrograms) {
+  for (const SavingProgram& p : kSavingPrograms) {
     SCOPED_TRACE(p.exe);
     const std::string work = path(fs::path(p.exe).filename().string());
     fs::create_directories(work);
@@ -182,7 +171,7 @@ TEST_F(ScriptExit, AScreenshotThatCannotBeWrittenFailsTheRun) {
        {"--capture-out", "out", "--capture-size", "256x224", "--exit-at-frame", "20"},
        {"Screenshots require Renderer = opengl"}},
   };
-  for (const Program& p : kPrograms) {
+  for (const SavingProgram& p : kSavingPrograms) {
     int n = 0;
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(p.exe) + ": " + c.what);
@@ -239,7 +228,7 @@ TEST_F(ScriptExit, AScreenshotInTheStopFieldIsWritten) {
       {"not written", {}, true, 3},
       {"not written, with --capture-out", {"--capture-out", "out", "--capture-size", "256x224"}, true, 3},
   };
-  for (const Program& p : kPrograms) {
+  for (const SavingProgram& p : kSavingPrograms) {
     int n = 0;
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(p.exe) + ": " + c.what);
