@@ -189,7 +189,7 @@ if(TARGET host-test AND TARGET vornhollow)
   # into the game and through the launcher's PLAY, on a private Xvfb.
   quillon_test(host_binding_lines_window_e2e_test
     SOURCES loop/binding_lines_window_e2e_test.cpp
-    LIBS quillon_host_base quillon_gl_fixture LABELS gl)
+    LIBS quillon_gl_fixture LABELS gl)
   add_dependencies(host_binding_lines_window_e2e_test host-test vornhollow battery_count)
   target_compile_definitions(host_binding_lines_window_e2e_test PRIVATE
     HOST_TEST_EXE="$<TARGET_FILE:host-test>"
