@@ -2,7 +2,8 @@
 // a process of its own), shown again and again while other threads
 // allocate, as the launcher's window and the game's threads do: every box
 // appears, is answered or closed, and a stop signal still ends the last.
-// A box forked from this process would now and then never appear.
+// A box forked from this process would now and then never appear; every
+// box must appear, in order, and close only when answered.
 #include "host/base/box_process.h"
 
 #include <gtest/gtest.h>
@@ -57,9 +58,11 @@ std::pair<unsigned long, std::string> box_up(const std::string& display) {
   return {0, ""};
 }
 
-bool gone_within(const std::string& display, unsigned long id, std::chrono::milliseconds limit) {
+// Known by its title: the server gives the next box's window the id the
+// last one had (its client's slot is free again).
+bool gone_within(const std::string& display, const std::string& name, std::chrono::milliseconds limit) {
   for (const auto end = Clock::now() + limit; Clock::now() < end;) {
-    if (box_up(display).first != id) return true;
+    if (box_up(display).second != name) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return false;
@@ -69,6 +72,11 @@ TEST(BoxProcess, EveryBoxAppearsWhileOtherThreadsAllocateAndASignalEndsTheLast) 
   XvfbServer x;
   std::string why;
   ASSERT_TRUE(x.start("640x480x24", &why)) << why;
+  // A desktop always has a client (its window manager); without one the
+  // server resets each time a box's process leaves, and the next box's
+  // connection, made meanwhile, fails.
+  const XQuietConnection session(x.display().c_str());
+  ASSERT_NE(session.get(), nullptr);
   fflush(nullptr);
   const pid_t program = fork();
   ASSERT_GE(program, 0);
@@ -82,53 +90,56 @@ TEST(BoxProcess, EveryBoxAppearsWhileOtherThreadsAllocateAndASignalEndsTheLast) 
       if (fatal_dialog_show(program_box, title(i).c_str(), "a box", 1) != 0) _exit(2);
     _exit(fatal_dialog_show(program_box, title(kBoxes).c_str(), "the last box", 1) == SIGTERM ? 0 : 3);
   }
-  // Each box is answered with its button's key or closed as a window
-  // manager does, in turn, until the last; a box that does not appear
-  // within 10 s while the program waits on it is one that hangs.
+  // Each box, in turn, is answered with its button's key or closed as a
+  // window manager does, until the last. A box that does not appear while
+  // the program waits on it is one that hangs (given time a loaded
+  // machine may need); another box in its place, or none while the program
+  // has ended, is one that closed without being touched.
   int handled = 0;
-  bool hung = false, signalled = false;
+  bool signalled = false;
+  std::string fault;
   int status = 0;
-  auto last_seen = Clock::now();
-  for (const auto end = Clock::now() + std::chrono::seconds(120); Clock::now() < end;) {
-    if (waitpid(program, &status, WNOHANG) == program) break;
-    const auto [id, name] = box_up(x.display());
-    if (!id) {
-      if (Clock::now() - last_seen > std::chrono::seconds(10)) {
-        hung = true;
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      continue;
+  bool ended = false;
+  while (fault.empty() && !signalled) {
+    const std::string expected = title(handled);
+    unsigned long id = 0;
+    for (const auto end = Clock::now() + std::chrono::seconds(60); !id && fault.empty();) {
+      const auto [up, name] = box_up(x.display());
+      if (up && name == expected)
+        id = up;
+      else if (up)
+        fault = expected + " was never shown, " + name + " was";
+      else if (waitpid(program, &status, WNOHANG) == program)
+        ended = true, fault = "the program ended before showing " + expected;
+      else if (Clock::now() > end)
+        fault = expected + " never appeared (hung)";
+      else
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    if (name == title(kBoxes)) {
+    if (!id) break;
+    if (handled == kBoxes) {
       const auto sent = Clock::now();
       kill(program, SIGTERM);
-      EXPECT_TRUE(gone_within(x.display(), id, std::chrono::seconds(2))) << "the stop signal left the box up";
+      EXPECT_TRUE(gone_within(x.display(), expected, std::chrono::seconds(2))) << "the stop signal left the box up";
       EXPECT_LT(Clock::now() - sent, std::chrono::seconds(2));
       signalled = true;
-      waitpid(program, &status, 0);
       break;
     }
     if (handled % 2 == 0)
       EXPECT_TRUE(x_press_key(x.display(), id, "Return"));
     else
       EXPECT_TRUE(x_close_window(x.display(), id));
+    if (!gone_within(x.display(), expected, std::chrono::seconds(30))) fault = expected + " stayed after its answer";
     ++handled;
-    EXPECT_TRUE(gone_within(x.display(), id, std::chrono::seconds(5))) << name << " stayed";
-    last_seen = Clock::now();
   }
-  if (hung || !signalled) {
-    kill(program, SIGKILL);
-    waitpid(program, &status, 0);
-  }
+  if (!ended && !signalled) kill(program, SIGKILL);
+  if (!ended) waitpid(program, &status, 0);
   std::printf("boxes answered or closed: %d of %d, the last ended by SIGTERM: %s\n", handled, kBoxes,
               signalled ? "yes" : "no");
-  EXPECT_FALSE(hung) << "a box never appeared after " << handled << " boxes";
+  EXPECT_EQ(fault, "");
   EXPECT_TRUE(signalled);
   ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  // A box that SDL could not show returns at once; nearly all appear.
-  EXPECT_GE(handled, kBoxes * 3 / 4);
 }
 
 }  // namespace
