@@ -5,8 +5,9 @@
  * allocator, which no fork handler releases) waits on it forever, and the
  * box never appears. A process of one thread forks safely. Returns when
  * the box is closed or its process ends (the fatal dialog's watcher ends
- * it on a stop signal). Where no process can be started, the box is shown
- * in this one, over parent. */
+ * it on a stop signal). Where no process can be started, or the one started
+ * is not this program (run through the dynamic loader), the box is shown in
+ * this one, over parent. */
 #ifndef QUILLON_HOST_BOX_PROCESS_H
 #define QUILLON_HOST_BOX_PROCESS_H
 
