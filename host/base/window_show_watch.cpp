@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "host/base/host_log.h"
 #include "host/base/start_stop.h"
 #include "host/base/terminal.h"
 #include "host/base/window_system.h"
@@ -84,6 +85,9 @@ void watch(int wake, pid_t waiter, std::string line) {
   line += "\n";
   say(line);
   terminal_echo_text(line.c_str());
+  // The exit's hooks would run beside the held thread; the run's report is
+  // written here as the exit would.
+  host_exit_report_now();
   _exit(1);
 }
 

@@ -5,7 +5,8 @@
 // answers, else one line within moments; and a stop signal ends a start
 // held by a hanging compositor at once. Then compositors that serve a
 // window in earnest and stop while it is made or at its first picture: the
-// line within a few seconds, and a stop signal ending each such start.
+// line within a few seconds (and the run's report), and a stop signal
+// ending each such start.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -272,6 +273,7 @@ TEST_F(WaylandStartE2E, ACompositorThatStopsWhileTheWindowOpensEndsInOneLine) {
     for (const Stop& stop : stops) {
       for (const char* display : {(const char*)nullptr, ":97"}) {
         SCOPED_TRACE(std::string(program.name) + " " + program.args[2] + " " + stop.socket + (display ? " DISPLAY" : ""));
+        unlink(path("last_run_report.json").c_str());
         const auto began = std::chrono::steady_clock::now();
         const PtyRun r = run_on_terminal(program.name, program.args, dir_, false,
                                          {{"SDL_VIDEODRIVER", nullptr},
@@ -296,6 +298,10 @@ TEST_F(WaylandStartE2E, ACompositorThatStopsWhileTheWindowOpensEndsInOneLine) {
                      : std::string(", and DISPLAY is not set"));
         EXPECT_NE(r.tty.find(line + "\n"), std::string::npos) << line << "\n" << r.tty;
         EXPECT_LT(took.count(), 12.0);
+        // The game's executable writes its run report after every run, this one too.
+        if (std::string(program.name) != LAUNCHER_DRIVER) {
+          EXPECT_EQ(access(path("last_run_report.json").c_str(), F_OK), 0) << r.tty;
+        }
         if (stop.fake) stop.fake->forget_hang();
       }
     }
