@@ -45,6 +45,8 @@ bool g_fatal = false;
 // The fatal error was the user's (a game image that cannot be used): the
 // report keeps it, but it is no crash to preserve.
 bool g_fatal_user = false;
+// The exit writes the run report (the crash handlers are installed).
+std::atomic<bool> g_exit_report_due{false};
 char g_game[64] = "unknown";
 char g_version[64] = "dev";
 char g_report_dir[512] = ".";
@@ -942,6 +944,10 @@ void host_crash_signal(int sig) {
 
 void host_exit_hook(void) { post_mortem("atexit", nullptr); }
 
+void host_exit_report_now(void) {
+  if (g_exit_report_due.load()) post_mortem("atexit", nullptr);
+}
+
 void crash_note_battery_written(void) { g_battery_written.store(true); }
 void crash_note_no_earlier_battery(void) { g_battery_none_before.store(true); }
 void crash_note_battery_on_disk(bool on_disk) { g_battery_none_before.store(!on_disk); }
@@ -962,6 +968,7 @@ void host_install_crash_handlers(void) {
   for (const int sig : kCrashSignals) sigaddset(&action.sa_mask, sig);
   for (const int sig : kCrashSignals) sigaction(sig, &action, nullptr);
   std::atexit(host_exit_hook);
+  g_exit_report_due.store(true);
 }
 
 namespace {

@@ -75,6 +75,9 @@ typedef void (*PostMortemWriter)(PmOut* out);
 void post_mortem_hook_set(PostMortemWriter writer);
 /* reason "signal" or "seh" marks a crash; context is unused on this platform. */
 void post_mortem(const char* reason, const void* context);
+/* The run report the exit writes, for an end that skips the exit's hooks
+ * (_exit from another thread); nothing where the exit writes none. */
+void host_exit_report_now(void);
 
 /* The crash handler: the crash lines, the report, one line naming the crash,
  * the report's absolute path and the battery save's state (in the log and on

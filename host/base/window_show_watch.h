@@ -4,9 +4,10 @@
  * a compositor that stops answering then would hold the start for good,
  * with SDL's stop handlers only queueing a quit nobody reads. Between begin
  * and end, when the video driver is Wayland, a stop signal ends the program
- * at once (as during the window system's start), and a wait longer than a
- * few seconds ends it with status 1 and the line of a compositor that does
- * not answer. Under any other driver begin and end do nothing. Not nested
+ * at once (as during the window system's start), and a wait of a few
+ * seconds in which the thread that began the watch never ran ends it with
+ * status 1 and the line of a compositor that does not answer (a slow one
+ * wakes that thread with each answer, a busy machine has it run). Under any other driver begin and end do nothing. Not nested
  * (an inner pair does nothing); nothing that waits on the user (a box, a
  * chooser) may run in between. SDL's video start is watched as "wayland"
  * when Wayland is to be tried. */

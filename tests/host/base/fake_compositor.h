@@ -2,7 +2,10 @@
 // closes at once, accepts and never answers, answers get_registry and sync
 // in full (wl_compositor, wl_shm and xdg_wm_base offered, then the sync's
 // done), answers with one global and then hangs, answers 8 junk bytes, or
-// answers in full offering neither wl_compositor nor wl_shm.
+// answers in full offering neither wl_compositor nor wl_shm. Or it serves
+// windows in earnest: to the end, slowly (each answer after a client's
+// first one 1.2 s late, for a while), or until one client's window is made
+// or takes its first picture, after which that client is answered no more.
 #pragma once
 
 #include <poll.h>
@@ -11,6 +14,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -20,7 +24,7 @@
 
 class FakeCompositor {
  public:
-  enum Mode { CLOSES, SILENT, ANSWERS, ONCE_THEN_HANGS, JUNK, NO_SURFACES, SERVES, HANGS_AT_WINDOW, HANGS_AT_FRAME };
+  enum Mode { CLOSES, SILENT, ANSWERS, ONCE_THEN_HANGS, JUNK, NO_SURFACES, SERVES, HANGS_AT_WINDOW, HANGS_AT_FRAME, SLOW };
   FakeCompositor(const std::string& path, Mode mode) : mode_(mode) {
     listener_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un a = {};
@@ -138,6 +142,7 @@ class FakeCompositor {
     uint32_t serial = 1, toplevel = 0, xdg_surface = 0, last_buffer = 0;
     bool configured = false, hanging = false;
     std::vector<uint32_t> frames;
+    int answers = 0;
     while (!stop_ && !hanging) {
       pollfd p = {fd, POLLIN, 0};
       if (poll(&p, 1, 20) <= 0) continue;
@@ -256,6 +261,8 @@ class FakeCompositor {
         }
       }
       if (hanging) hung_ = true;
+      if (!out.empty() && mode_ == SLOW && ++answers >= 2 && answers <= 10)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1200));
       if (!out.empty()) (void)!send(fd, out.data(), out.size(), MSG_NOSIGNAL);
     }
     if (hanging) {

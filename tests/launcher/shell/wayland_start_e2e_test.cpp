@@ -5,7 +5,8 @@
 // answers, else one line within moments; and a stop signal ends a start
 // held by a hanging compositor at once. Then compositors that serve a
 // window in earnest and stop while it is made or at its first picture: the
-// line within a few seconds, and a stop signal ending each such start.
+// line within a few seconds (and the run's report), and a stop signal
+// ending each such start.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -217,31 +218,40 @@ std::vector<WindowProgram> window_programs(const HostTempDir& dir) {
   return programs;
 }
 
-// A compositor that serves the window to the end opens it and shows its
-// pictures: the watch on the opening leaves a working start alone.
+// A compositor that serves the window to the end opens the game's and the
+// launcher's and shows their pictures, also one whose answers come 1.2 s
+// late each, so that a window's making lasts longer than the watch's wait:
+// the watch on the opening leaves a working start alone.
 TEST_F(WaylandStartE2E, ACompositorThatServesTheWindowShowsTheGame) {
   write(path("c.ini"), "[Sound]\nEnableAudio = 0\n");
-  FakeCompositor serves(path("wl-serves"), FakeCompositor::SERVES);
-  ASSERT_TRUE(serves.ok());
-  const WindowProgram game = window_programs(*this)[0];
-  const PtyRun r = run_on_terminal(game.name, game.args, dir_, false,
-                                   {{"SDL_VIDEODRIVER", nullptr},
-                                    {"SDL_VIDEO_DRIVER", nullptr},
-                                    {"DISPLAY", nullptr},
-                                    {"XDG_RUNTIME_DIR", dir_.c_str()},
-                                    {"WAYLAND_DISPLAY", "wl-serves"},
-                                    {"HOME", dir_.c_str()},
-                                    {"QUILLON_RUN_FRAMES", "30"},
-                                    {"QUILLON_NO_LAUNCHER", nullptr},
-                                    {"ASAN_OPTIONS", "detect_leaks=0"}});
-  EXPECT_EQ(r.status, 0) << r.tty;
-  EXPECT_EQ(r.tty.find("cannot open a window"), std::string::npos) << r.tty;
-  // The session log, which the terminal's first line names, says Wayland served.
-  const size_t named = r.tty.find("logging to ");
-  ASSERT_NE(named, std::string::npos) << r.tty;
-  const size_t from = named + strlen("logging to ");
-  const std::string log = r.tty.substr(from, r.tty.find_first_of("\r\n", from) - from);
-  EXPECT_NE(read(log).find("video=wayland"), std::string::npos) << read(log);
+  const std::vector<WindowProgram> programs = window_programs(*this);
+  for (const FakeCompositor::Mode mode : {FakeCompositor::SERVES, FakeCompositor::SLOW}) {
+    for (const WindowProgram* program : {&programs[0], &programs[2]}) {
+      SCOPED_TRACE(std::string(program->name) + (mode == FakeCompositor::SLOW ? " slow" : ""));
+      FakeCompositor serves(path("wl-serves"), mode);
+      ASSERT_TRUE(serves.ok());
+      const PtyRun r = run_on_terminal(program->name, program->args, dir_, false,
+                                       {{"SDL_VIDEODRIVER", nullptr},
+                                        {"SDL_VIDEO_DRIVER", nullptr},
+                                        {"DISPLAY", nullptr},
+                                        {"XDG_RUNTIME_DIR", dir_.c_str()},
+                                        {"WAYLAND_DISPLAY", "wl-serves"},
+                                        {"HOME", dir_.c_str()},
+                                        {"QUILLON_RUN_FRAMES", "30"},
+                                        {"QUILLON_NO_LAUNCHER", nullptr},
+                                        {"KVT_SMOKE_FRAMES", "3"},
+                                        {"ASAN_OPTIONS", "detect_leaks=0"}});
+      EXPECT_EQ(r.status, 0) << r.tty;
+      EXPECT_EQ(r.tty.find("cannot open a window"), std::string::npos) << r.tty;
+      if (program != &programs[0]) continue;
+      // The session log, which the terminal's first line names, says Wayland served.
+      const size_t named = r.tty.find("logging to ");
+      ASSERT_NE(named, std::string::npos) << r.tty;
+      const size_t from = named + strlen("logging to ");
+      const std::string log = r.tty.substr(from, r.tty.find_first_of("\r\n", from) - from);
+      EXPECT_NE(read(log).find("video=wayland"), std::string::npos) << read(log);
+    }
+  }
 }
 
 // A compositor that serves the check and then stops during SDL's video
@@ -263,6 +273,7 @@ TEST_F(WaylandStartE2E, ACompositorThatStopsWhileTheWindowOpensEndsInOneLine) {
     for (const Stop& stop : stops) {
       for (const char* display : {(const char*)nullptr, ":97"}) {
         SCOPED_TRACE(std::string(program.name) + " " + program.args[2] + " " + stop.socket + (display ? " DISPLAY" : ""));
+        unlink(path("last_run_report.json").c_str());
         const auto began = std::chrono::steady_clock::now();
         const PtyRun r = run_on_terminal(program.name, program.args, dir_, false,
                                          {{"SDL_VIDEODRIVER", nullptr},
@@ -287,6 +298,10 @@ TEST_F(WaylandStartE2E, ACompositorThatStopsWhileTheWindowOpensEndsInOneLine) {
                      : std::string(", and DISPLAY is not set"));
         EXPECT_NE(r.tty.find(line + "\n"), std::string::npos) << line << "\n" << r.tty;
         EXPECT_LT(took.count(), 12.0);
+        // The game's executable writes its run report after every run, this one too.
+        if (std::string(program.name) != LAUNCHER_DRIVER) {
+          EXPECT_EQ(access(path("last_run_report.json").c_str(), F_OK), 0) << r.tty;
+        }
         if (stop.fake) stop.fake->forget_hang();
       }
     }
