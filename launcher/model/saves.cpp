@@ -143,6 +143,12 @@ uint64_t launcher_native_save_expected_size(const LauncherModel* model) {
   return model->native_save_size;
 }
 
+bool launcher_native_save_cut(const LauncherModel* model, char* out, size_t size) {
+  const char* save = launcher_native_save_path(model);
+  if (!save || !save[0] || !out || !size) return false;
+  return battery_kept_played(save, launcher_native_save_expected_size(model), out, size) == 1;
+}
+
 const char* launcher_native_save_path(const LauncherModel* model) {
   if (!model) return nullptr;
   if (model->native_save_path_hook) {

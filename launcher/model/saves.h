@@ -39,6 +39,10 @@ const char* launcher_native_save_path(const LauncherModel* model);
 /* The save bytes the chosen image's cartridge keeps, from the host's hook
  * when it knows them, else the configured size; 0 = any size. */
 uint64_t launcher_native_save_expected_size(const LauncherModel* model);
+/* With the row's save missing, the file the next start plays in its place
+ * (an exit write cut between its renames left save.srm.tmp): true with its
+ * path in out, so the row never says "no save yet" of a save that plays. */
+bool launcher_native_save_cut(const LauncherModel* model, char* out, size_t size);
 /* What the Save row says when the save's folder cannot be looked at (a
  * pulled stick: "UNUSABLE: the saves in F cannot be looked at (reason)."),
  * else null (the folder is there, or only missing). */

@@ -126,14 +126,16 @@ void native_part(LauncherModel* m, const LauncherTheme* t) {
   ImGui::AlignTextToFramePadding();
   const float buttons = 2 * kRowButton.x + t->gap_small;
   const char* busy = launcher_native_save_busy(m, path);
+  char cut[4096 + 8];  // the cut write's save.srm.tmp the start plays, when save.srm is missing
   // A folder that cannot be looked at is no folder without a save.
   if (launcher_native_save_unseen(path)) {
     muted(t, "UNUSABLE");
-  } else if (size < 0) {
+  } else if (size < 0 && !launcher_native_save_cut(m, cut, sizeof cut)) {
     muted(t, "no save yet");
   } else {
     const float room = ImGui::GetContentRegionAvail().x - (168 + t->gap_small) - t->gap;
-    const std::string shown = fit_save_name(name, room, [](const char* s) { return ImGui::CalcTextSize(s).x; });
+    const std::string shown = fit_save_name(size < 0 ? path_basename(cut) : name, room,
+                                            [](const char* s) { return ImGui::CalcTextSize(s).x; });
     ImGui::TextUnformatted(shown.c_str());
   }
   ImGui::SameLine();

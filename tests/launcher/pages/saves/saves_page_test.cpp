@@ -64,6 +64,25 @@ TEST_F(SaveRow, WithoutAFileItShowsNoSaveYetWithImportOnly) {
   EXPECT_TRUE(disabled("Clear"));
 }
 
+// An exit write cut between its renames leaves save.srm.tmp, which the next
+// start plays when it has the SRAM's size: the row names it, never "no save
+// yet"; one of another size is not played, so none is named.
+TEST_F(SaveRow, ACutWritesSaveThatTheStartPlaysIsNamed) {
+  const struct {
+    size_t bytes;
+    bool named;
+  } cases[] = {{8192, true}, {100, false}};
+  for (const auto& c : cases) {
+    write("saves/save.srm.bak", bytes('B'));
+    write("saves/save.srm.tmp", bytes('T', c.bytes));
+    frames(row());
+    EXPECT_EQ(shows("save.srm.tmp"), c.named) << c.bytes;
+    EXPECT_EQ(shows("no save yet"), !c.named) << c.bytes;
+    std::remove("saves/save.srm.tmp");
+    std::remove("saves/save.srm.bak");
+  }
+}
+
 // A folder that cannot be looked at (a pulled stick; here a link to itself)
 // is no folder without a save: the row says UNUSABLE with the reason, and
 // Import and Clear are greyed.
