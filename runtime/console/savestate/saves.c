@@ -484,7 +484,7 @@ static bool load_whole_backup(const char* path, Cart* c) {
 /* The whole backup this start plays, after the save at path went aside,
  * is the save again (the backup stays): a crash before this session's
  * save then plays it once more, where a lone backup would be a cleared
- * save's. */
+ * save's. Written before the start's line says the backup was loaded. */
 static void backup_is_the_save_again(const char* path, const Cart* c) {
   if (file_exists(path)) return;
   if (!write_file_atomically(path, c->sram, c->sramSize))
@@ -527,10 +527,10 @@ static void keep_other_size_aside(const char* path, long long size, Cart* c) {
           "and restored %s, the save of this size kept aside earlier",
           path, size, sram_size, aside, restored);
     else if (load_whole_backup(path, c)) {
+      backup_is_the_save_again(path, c);
       saves_say("[saves] %s holds %lld bytes but this cartridge's SRAM is %u bytes; kept it as %s "
           "and loaded the backup %s.bak",
           path, size, sram_size, aside, path);
-      backup_is_the_save_again(path, c);
     }
     else
       printf("[saves] %s holds %lld bytes but this cartridge's SRAM is %u bytes; kept it as %s "
@@ -571,8 +571,8 @@ static void recover_from_partial(const char* path, Cart* c, const char* why, con
     snprintf(kept, sizeof kept, "the next save replaces it");
   }
   if (load_whole_backup(path, c)) {
-    saves_say("[saves] %s%s; %s and loaded the backup %s.bak", path, what, kept, path);
     if (aside[0]) backup_is_the_save_again(path, c);
+    saves_say("[saves] %s%s; %s and loaded the backup %s.bak", path, what, kept, path);
     return;
   }
   const bool longer = length > c->sramSize;
